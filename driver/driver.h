@@ -1,0 +1,29 @@
+// The driver's state for one run: the top-level buffers, the shared lexer
+// and the evaluator record that serves every mode.
+#pragma once
+#include <cstdint>
+
+#include "base/buf.h"
+#include "lex/lexer.h"
+#include "vm/resolver.h"
+
+struct Driver {
+  int argc;
+  char **argv;
+  const char *spec;  // the "src:" word
+  int dbg;           // the "dbg:" word
+  Buf text, out, wrap;
+  Lexer lexer;
+  VmCalc calc;
+  Buf stringPool, stringScratch;
+  int32_t vmArgs[10];
+};
+
+// Empties text, out and wrap and clears the evaluator's error flag: every
+// mode starts from this state.
+void Driver_resetMode(Driver *d);
+
+void Driver_preproMode(Driver *d);
+void Driver_calcMode(Driver *d);
+void Driver_x86asmMode(Driver *d);
+void Driver_clangMode(Driver *d);

@@ -1,0 +1,74 @@
+// Program entry: reads the key:value words and runs the enabled modes in
+// their fixed order prepro, calc, x86asm, clang.
+#include <cstdio>
+#include <cstring>
+
+#include "driver/args.h"
+#include "driver/driver.h"
+#include "prepro/preprocessor.h"
+#include "lex/calc.h"
+
+void Driver_resetMode(Driver *d) {
+  Buf_setLen(&d->text, 0);
+  Buf_setLen(&d->out, 0);
+  Buf_setLen(&d->wrap, 0);
+  d->calc.calc.error = 0;
+}
+
+void Driver_preproMode(Driver *d) {
+  long m = Args_number(d->argc, d->argv, "mod:", "1");
+  int mode = m == 1 || m == 2 ? (int)m : 0;  // any other value reads nothing
+  Preprocessor_run(d->spec, -1, mode, &d->text);
+  std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
+  std::fputc('\n', stdout);
+}
+
+void Driver_calcMode(Driver *d) {
+  Preprocessor_run(d->spec, -1, 2, &d->text);
+  Lexer *lx = &d->lexer;
+  Lexer_set(lx, d->text, Buf_end(d->text));
+  for (;;) {
+    const char *tok = Lexer_next(lx);
+    if (lx->kind == ',' || lx->kind == ';') {
+      std::printf("%c ", (char)lx->kind);
+      continue;
+    }
+    if (lx->kind == 0) break;
+    lx->pos = tok;
+    int32_t v = Calc_eval(&d->calc.calc, lx, CALC_WHOLE);
+    if (d->calc.calc.error) break;
+    std::printf("%d", v);
+  }
+  std::printf("\n");
+}
+
+int main(int argc, char **argv) {
+  static Driver d;
+  d.argc = argc;
+  d.argv = argv;
+  d.spec = Args_lookup(argc, argv, "src:", "");
+  d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
+  LexTables_init(&lexTables);
+  d.text = d.out = d.wrap = Buf_empty;
+  d.stringPool = d.stringScratch = Buf_empty;
+  VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
+  d.lexer.tables = &lexTables;
+  std::memset(d.vmArgs, 0, sizeof d.vmArgs);
+
+  static void (*const modes[])(Driver *) = {Driver_preproMode, Driver_calcMode,
+                                            Driver_x86asmMode, Driver_clangMode};
+  static const char *const keys[] = {"prepro:", "calc:", "x86asm:", "clang:"};
+  for (int i = 0; i < 4; i++) {
+    if (Args_number(argc, argv, keys[i], "0") == 0) continue;
+    Driver_resetMode(&d);
+    modes[i](&d);
+  }
+
+  Buf_free(&d.calc.calc.scratch);
+  Buf_free4(&d.text, &d.out, &d.wrap, &d.stringScratch);
+  VmCalc_releaseTexts(&d.calc);
+  Pool_freeAll(&d.stringPool);
+  Buf_free(&d.stringPool);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,150 @@
+// Expression evaluator.
+#include "lex/calc.h"
+
+#include "lex/args.h"
+
+int32_t Calc_noHook(Calc *, Lexer *, int32_t, const char *, int32_t *) { return 0; }
+
+void Calc_init(Calc *calc) {
+  calc->error = 0;
+  calc->scratch = Buf_empty;
+  calc->operandHook = calc->primaryHook = calc->operatorHook = Calc_noHook;
+  calc->depth = 0;
+}
+
+static int digitOf(char c, int base) {
+  int v = c >= '0' && c <= '9' ? c - '0'
+          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+  return v < base ? v : -1;
+}
+
+int32_t Calc_readNumber(const char *p, const char *end) {
+  int base = 10;
+  if (p < end && *p == '0') {
+    if (p + 1 < end && (p[1] == 'x' || p[1] == 'X')) base = 16, p += 2;
+    else base = 8;
+  }
+  int64_t v = 0;
+  for (int d; p < end && (d = digitOf(*p, base)) >= 0; p++)
+    if ((v = v * base + d) > INT32_MAX) v = INT32_MAX;
+  return (int32_t)v;
+}
+
+// Binary operators: precedence number, or 0 when the kind is none of them.
+static int precedence(int32_t kind) {
+  switch (kind) {
+    case '*': case '/': case '%': return 3;
+    case '+': case '-': return 4;
+    case 0x3C3C: case 0x3E3E: return 5;
+    case '<': case 0x3D3C: case '>': case 0x3D3E: return 6;
+    case 0x3D3D: case 0x3D21: return 7;
+    case '&': return 8;
+    case '^': return 9;
+    case '|': return 10;
+    case 0x2626: return 11;
+    case 0x7C7C: return 12;
+  }
+  return 0;
+}
+
+static int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
+  uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
+  switch (kind) {
+    case '*': return (int32_t)(ua * ub);
+    case '/':
+    case '%':
+      if (b == 0) { calc->error = 1; return 0; }
+      if (b == -1) return kind == '/' ? (int32_t)(0u - ua) : 0;
+      return kind == '/' ? a / b : a % b;
+    case '+': return (int32_t)(ua + ub);
+    case '-': return (int32_t)(ua - ub);
+    case 0x3C3C: return (int32_t)(ua << (b & 31));
+    case 0x3E3E: return a >> (b & 31);
+    case '<': return a < b;
+    case 0x3D3C: return a <= b;
+    case '>': return a > b;
+    case 0x3D3E: return a >= b;
+    case 0x3D3D: return a == b;
+    case 0x3D21: return a != b;
+    case '&': return a & b;
+    case '^': return a ^ b;
+    case '|': return a | b;
+    case 0x2626: return a && b;
+    case 0x7C7C: return a || b;
+  }
+  return 0;
+}
+
+static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value);
+
+int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
+  int32_t value = 0;
+  if (calc->depth >= CALC_MAX_DEPTH) {
+    calc->error = 1;
+    return 0;
+  }
+  calc->depth++;
+  if (operand(calc, lx, level, &value) >= 0) {
+    for (;;) {
+      const char *tok = Lexer_next(lx);
+      int32_t r = calc->operatorHook(calc, lx, level, tok, &value);
+      if (r < 0) break;
+      if (r == 1) continue;
+      int p = lx->cls == CLS_OP ? precedence(lx->kind) : 0;
+      if (p && level > p) {
+        int32_t kind = lx->kind;
+        int32_t rhs = Calc_eval(calc, lx, p);
+        value = combine(calc, kind, value, rhs);
+        continue;
+      }
+      lx->pos = tok;
+      break;
+    }
+  }
+  calc->depth--;
+  return value;
+}
+
+// Reads one operand into *value. Returns negative when a hook stopped the
+// evaluation (no operator loop follows), 0 otherwise.
+static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
+  const char *tok = Lexer_next(lx);
+  int32_t len = lx->len;
+  int32_t r = calc->operandHook(calc, lx, level, tok, value);
+  if (r < 0) return -1;
+  if (r == 1) return 0;
+  if (len == 0 || lx->kind == KIND_COMMENT) {
+    calc->error = 1;
+    return -1;
+  }
+  int32_t kind = lx->kind;
+  if (kind == '(' && lx->cls == CLS_PUNCT) {
+    *value = Calc_eval(calc, lx, 99);
+    Lexer_next(lx);
+    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) calc->error = 1;
+    return 0;
+  }
+  if (level >= 2 && lx->cls == CLS_OP && (kind == '+' || kind == '-' || kind == '!' || kind == '~')) {
+    int32_t v = Calc_eval(calc, lx, 2);
+    *value = kind == '+' ? v : kind == '-' ? (int32_t)(0u - (uint32_t)v) : kind == '!' ? !v : ~v;
+    return 0;
+  }
+  r = calc->primaryHook(calc, lx, level, tok, value);
+  if (r < 0) return -1;
+  if (r == 1) return 0;
+  char c = *tok;
+  if (c >= '0' && c <= '9') {
+    *value = Calc_readNumber(tok, tok + len);
+  } else if (c == '\'' && len >= 2) {
+    Buf_setLen(&calc->scratch, 0);
+    Buf_append(&calc->scratch, tok + 1, len - 2);
+    unescapeText(&calc->scratch);
+    *value = Buf_len(calc->scratch) > 0 ? (int32_t)(int8_t)calc->scratch[0] : 0;
+  } else if (tok + len < lx->end && tok[len] == '(') {
+    Lexer_next(lx);
+    Lexer_splitArgs(lx, &calc->scratch);
+    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) calc->error = 1;
+  }
+  return 0;
+}
