@@ -1,6 +1,198 @@
-// Placeholder until the built-in forms land.
+// The in-line built-in forms. One call makes one pass over a line: either
+// every "##" paste of the line, or the comma clean-up together with any
+// number of defRight( and defEnum( rewrites, ended at most by one __FILE__,
+// __LINE__ or call-sugar rewrite. The line loop reads a changed line again,
+// so whatever a rewrite produces is looked at by the next pass.
 #include "prepro/builtins.h"
 
-int Preprocessor_builtins(Lexer *, Buf *, const char *, int32_t, int32_t, Buf *, Buf *) {
-  return 0;
+#include <cstdlib>
+#include <cstring>
+
+#include "lex/args.h"
+
+// defEnum( indexes above this leave the form alone instead of allocating.
+enum { DEFENUM_MAX_INDEX = 1000000 };
+
+// Points lex at the line from byte offset at on, keeping its tables.
+static void rewind(Lexer *lex, Buf line, int64_t at) {
+  lex->pos = line + at;
+  lex->end = line + Buf_len(line);
+  lex->cls = 0;
+  lex->kind = 0;
+  lex->len = 0;
+}
+
+// Replaces count bytes at offset at by the given bytes; the line stays
+// zero-terminated, as the line reader delivers it.
+static void replace(Buf *line, int64_t at, int64_t count, const char *bytes, int64_t n) {
+  Buf_splice(line, at, count, bytes, n);
+  Buf_terminate(line);
+}
+
+static bool isPasteBlank(char c) { return (signed char)c <= 0x20; }
+
+// Pass A: removes every "##" with the blanks around it, rescanning from the
+// start after each removal. Returns whether anything was pasted.
+static bool pasteAll(Lexer *lex, Buf *line) {
+  bool pasted = false;
+  rewind(lex, *line, 0);
+  for (;;) {
+    const char *tok = Lexer_next(lex);
+    if (lex->len == 0) return pasted;
+    if (lex->len != 2 || lex->kind != 0x2323) continue;
+    const char *lo = tok, *hi = tok + 2, *end = *line + Buf_len(*line);
+    while (lo > *line && isPasteBlank(lo[-1])) lo--;
+    while (hi < end && isPasteBlank(*hi)) hi++;
+    replace(line, lo - *line, hi - lo, nullptr, 0);
+    pasted = true;
+    rewind(lex, *line, 0);
+  }
+}
+
+// strtol with base 0 over an argument, clamped to the 32-bit range as a
+// 32-bit long would clamp it.
+static int64_t readInteger(const ArgItem &item, Buf *scratch) {
+  Buf_setLen(scratch, 0);
+  Buf_append(scratch, item.start, item.len);
+  long long v = std::strtoll(*scratch, nullptr, 0);
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return v;
+}
+
+static int32_t *counterAt(Buf *counters, int64_t n) {
+  int64_t need = (n + 1) * (int64_t)sizeof(int32_t);
+  if (Buf_len(*counters) < need) Buf_zeroExtend(counters, need);
+  return (int32_t *)*counters + n;
+}
+
+// The forms that take a list: the lexer stands after the word, whose next
+// byte is "(". Returns true when the form was rewritten (the pass then
+// restarts); false leaves it alone and the scan goes on after the word.
+static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch) {
+  lex->pos = word + 9;
+  Lexer_splitArgs(lex, args);
+  if (lex->kind != ')' || Args_count(*args) != 2) return false;
+  ArgItem a = Args_items(*args)[0], b = Args_items(*args)[1];
+  Buf_setLen(scratch, 0);
+  Buf_append(scratch, a.start, a.len);
+  Buf_append(scratch, b.start, b.len);
+  const char *hay = *scratch, *needle = *scratch + a.len;
+  const char *hit = nullptr;
+  for (const char *p = hay; p + b.len <= hay + a.len; p++)
+    if (std::memcmp(p, needle, (size_t)b.len) == 0) { hit = p; break; }
+  if (!hit) return false;
+  int64_t at = word - *line, span = lex->pos - word;
+  int64_t rest = hay + a.len - (hit + b.len);
+  replace(line, at, span, hit + b.len, rest);
+  return true;
+}
+
+static bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch,
+                    Buf *counters) {
+  lex->pos = word + 8;
+  Lexer_splitArgs(lex, args);
+  int32_t count = Args_count(*args);
+  if (lex->kind != ')' || (count != 1 && count != 2)) return false;
+  ArgItem first = Args_items(*args)[0];
+  ArgItem second = count == 2 ? Args_items(*args)[1] : first;
+  int64_t n = readInteger(first, scratch);
+  if (n < 0 || n > DEFENUM_MAX_INDEX) return false;
+  int64_t at = word - *line, span = lex->pos - word;
+  int32_t *c = counterAt(counters, n);
+  if (count == 2) {
+    *c = (int32_t)readInteger(second, scratch);
+    replace(line, at, span, nullptr, 0);
+    return true;
+  }
+  int32_t v = *c;
+  *c = (int32_t)((uint32_t)v + 1u);
+  Buf_setLen(scratch, 0);
+  Buf_printf(scratch, "%d", v);
+  replace(line, at, span, *scratch, Buf_len(*scratch));
+  return true;
+}
+
+static bool wordIs(const char *tok, int32_t len, const char *text, int32_t textLen) {
+  return len == textLen && std::memcmp(tok, text, (size_t)len) == 0;
+}
+
+// A word followed directly by "(": the word has wordLen bytes.
+static bool listForm(const char *tok, int32_t len, const char *end, const char *text,
+                     int32_t wordLen) {
+  return len == wordLen && tok + len < end && std::memcmp(tok, text, (size_t)wordLen + 1) == 0;
+}
+
+// Pass B. Returns 1 when the line changed.
+static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
+                     Buf *scratch, Buf *counters) {
+  bool changed = false;
+  Buf args = Buf_empty;
+  int32_t prevKind = 0;
+  int64_t prevAt = 0;
+  rewind(lex, *line, 0);
+  for (;;) {
+    const char *tok = Lexer_next(lex);
+    int32_t len = lex->len, kind = lex->kind;
+    if (len == 0) break;
+    const char *end = lex->end;
+    int64_t at = tok - *line;
+    if (kind == '.' && len == 1 && tok + 1 < end && tok[1] == '(') {
+      replace(line, at, 2, "(_a, ", 5);
+      Buf_free(&args);
+      return 1;
+    }
+    if (kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
+      (*line)[at] = ' ';
+      changed = true;
+      continue;
+    }
+    if ((kind == ')' || kind == '}') && prevKind == ',') {
+      (*line)[prevAt] = ' ';
+      changed = true;
+      prevKind = 0;
+      rewind(lex, *line, 0);
+      continue;
+    }
+    prevKind = kind;
+    prevAt = at;
+    if (lex->cls != CLS_WORD) continue;
+    if (wordIs(tok, len, "__FILE__", 8)) {
+      Buf_setLen(scratch, 0);
+      Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
+      replace(line, at, len, *scratch, Buf_len(*scratch));
+      Buf_free(&args);
+      return 1;
+    }
+    if (wordIs(tok, len, "__LINE__", 8)) {
+      Buf_setLen(scratch, 0);
+      Buf_printf(scratch, "%d", (int)lineNo);
+      replace(line, at, len, *scratch, Buf_len(*scratch));
+      Buf_free(&args);
+      return 1;
+    }
+    bool rewritten = false, isForm = false;
+    if (listForm(tok, len, end, "defRight(", 8)) {
+      isForm = true;
+      rewritten = defRight(lex, line, tok, &args, scratch);
+    } else if (listForm(tok, len, end, "defEnum(", 7)) {
+      isForm = true;
+      rewritten = defEnum(lex, line, tok, &args, scratch, counters);
+    }
+    if (rewritten) {
+      changed = true;
+      prevKind = 0;
+      rewind(lex, *line, 0);
+    } else if (isForm) {
+      lex->pos = tok + len;
+    }
+  }
+  Buf_free(&args);
+  return changed ? 1 : 0;
+}
+
+int Preprocessor_builtins(Lexer *lex, Buf *line, const char *name, int32_t nameLen,
+                          int32_t lineNo, Buf *scratch, Buf *counters) {
+  if (pasteAll(lex, line)) return 1;
+  return formsPass(lex, line, name, nameLen, lineNo, scratch, counters);
 }
