@@ -6,7 +6,12 @@
 #include "driver/args.h"
 #include "driver/driver.h"
 #include "prepro/preprocessor.h"
+#include "prepro/source_files.h"
 #include "lex/calc.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 void Driver_resetMode(Driver *d) {
   Buf_setLen(&d->text, 0);
@@ -42,6 +47,34 @@ void Driver_calcMode(Driver *d) {
   std::printf("\n");
 }
 
+// The directory of the running program, with its trailing separator, or
+// "" when it cannot be told. Headers are looked for next to it.
+static void Driver_exeDir(const char *argv0, char *dir, size_t size) {
+  dir[0] = 0;
+  size_t n = 0;
+#if defined(__linux__)
+  ssize_t r = readlink("/proc/self/exe", dir, size - 1);
+  if (r > 0) n = (size_t)r;
+#endif
+  if (n == 0 && argv0) {
+    n = std::strlen(argv0);
+    if (n >= size) n = 0;
+    else std::memcpy(dir, argv0, n);
+  }
+  while (n > 0 && dir[n - 1] != '/' && dir[n - 1] != '\\') n--;
+  dir[n] = 0;
+}
+
+static void Driver_addHeaderDirs(const char *argv0) {
+  char dir[4096], path[4096 + 32];
+  Driver_exeDir(argv0, dir, sizeof dir);
+  if (!dir[0]) return;
+  std::snprintf(path, sizeof path, "%sheaders", dir);
+  Preprocessor_SourceFiles_addSearchDir(path);
+  std::snprintf(path, sizeof path, "%s../share/orka/headers", dir);
+  Preprocessor_SourceFiles_addSearchDir(path);
+}
+
 int main(int argc, char **argv) {
   static Driver d;
   d.argc = argc;
@@ -49,6 +82,7 @@ int main(int argc, char **argv) {
   d.spec = Args_lookup(argc, argv, "src:", "");
   d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
   LexTables_init(&lexTables);
+  Driver_addHeaderDirs(argc > 0 ? argv[0] : nullptr);
   d.text = d.out = d.wrap = Buf_empty;
   d.stringPool = d.stringScratch = Buf_empty;
   VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
@@ -69,6 +103,7 @@ int main(int argc, char **argv) {
   VmCalc_releaseTexts(&d.calc);
   Pool_freeAll(&d.stringPool);
   Buf_free(&d.stringPool);
+  Preprocessor_SourceFiles_clearSearchDirs();
   std::fflush(stdout);
   return 0;
 }

@@ -1,4 +1,255 @@
-// Placeholder until the preprocessor lands.
+// The preprocessor's run: set-up, the line loop with its rewrite budget,
+// directive dispatch and the two output sinks.
+//
+// A line is never expanded to completion in place: each pass makes at most
+// one kind of change, and a changed line is put back in front of the
+// pending text and read again, so that it is joined, recognised as a
+// directive and expanded exactly like a line of the source.
 #include "prepro/preprocessor.h"
 
-void Preprocessor_run(const char *, int32_t, int, Buf *) {}
+#include <cstdio>
+#include <cstring>
+
+#include "prepro/builtins.h"
+#include "prepro/define.h"
+#include "prepro/expand.h"
+
+bool Preprocessor_isDirective(const char *begin, const char *end) {
+  for (const char *p = begin; p < end; p++)
+    if ((uint8_t)*p > 0x20) return *p == '#';
+  return false;
+}
+
+void Preprocessor_init(Preprocessor *P) {
+  LexTables_init(&lexTables);
+  Lexer_set(&P->lex, nullptr, nullptr);
+  Lexer_set(&P->argLex, nullptr, nullptr);
+  Preprocessor_SourceFiles_init(&P->sources);
+  MacroTable_init(&P->macros, Macro_free);
+  MacroTable_init(&P->patterns, Pattern_free);
+  Calc_init(&P->calc);
+  CondStack_init(&P->cond, &P->calc);
+  P->counters = Buf_empty;
+  P->includeHook = Preprocessor_SourceFiles_include;
+  P->sink = nullptr;
+  P->includeData = nullptr;
+  P->sinkData = nullptr;
+  static const char *const builtins[] = {
+      "ifdef     if    defined",
+      "ifndef    if   !defined",
+      "elifdef   elif  defined",
+      "elifndef  elif !defined",
+  };
+  for (const char *text : builtins)
+    Preprocessor_defineText(DEFINE_PLAIN, text, &P->lex, &P->macros, MARK_BASE, &P->patterns);
+}
+
+void Preprocessor_free(Preprocessor *P) {
+  MacroTable_free(&P->macros);
+  MacroTable_free(&P->patterns);
+  Preprocessor_SourceFiles_free(&P->sources);
+  CondStack_free(&P->cond);
+  Buf_free(&P->calc.scratch);
+  Buf_free(&P->counters);
+  P->calc.scratch = P->counters = Buf_empty;
+}
+
+void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *) {
+  SinkState *st = (SinkState *)state;
+  const char *name;
+  int32_t nameLen;
+  int32_t n = Preprocessor_SourceFiles_current(st->sources, &name, &nameLen);
+  int32_t lastLen = Buf_len(st->lastName);
+  if (nameLen != lastLen || (nameLen > 0 && std::memcmp(name, st->lastName, (size_t)nameLen))) {
+    Buf_printf(st->out, "#line %d \"%.*s\"\n", n, (int)nameLen, name);
+    Buf_setLen(&st->lastName, 0);
+    Buf_append(&st->lastName, name, nameLen);
+  } else {
+    int64_t last = st->lastLine, next = n;
+    if (next == last + 1) {
+    } else if (next > last + 1 && next < last + 9) {
+      std::memset(Buf_push(st->out, next - last - 1), '\n', (size_t)(next - last - 1));
+    } else {
+      Buf_printf(st->out, "#line %d\n", n);
+    }
+  }
+  Buf_append(st->out, *line, Buf_len(*line));
+  st->lastLine = n;
+}
+
+void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *) {
+  SinkState *st = (SinkState *)state;
+  if (Preprocessor_isDirective(*line, Buf_end(*line)))
+    std::fprintf(stderr, "[err] %.*s", (int)Buf_len(*line), *line);
+  else
+    Buf_append(st->out, *line, Buf_len(*line));
+}
+
+namespace {
+
+// The loop's line and its three scratch buffers: continuation lines and
+// formatting work; argument lists; expansion work and body lines.
+struct Loop {
+  Preprocessor *P;
+  Buf line, work1, args, work3;
+};
+
+}  // namespace
+
+static void emit(Loop *L) {
+  if (L->P->cond.active) L->P->sink(L->P->sinkData, &L->line, &L->P->sources);
+}
+
+// While the line ends with a backslash and a newline, the next line takes
+// the place of those two bytes; with no next line they are just removed.
+static void joinContinuations(Loop *L) {
+  for (;;) {
+    int32_t len = Buf_len(L->line);
+    if (len < 2 || L->line[len - 2] != '\\' || L->line[len - 1] != '\n') return;
+    Preprocessor_SourceFiles_readLine(&L->P->sources, &L->work1);
+    int32_t n = Buf_len(L->work1);
+    Buf_splice(&L->line, len - 2, 2, L->work1, n);
+    Buf_terminate(&L->line);
+    if (n == 0) return;
+  }
+}
+
+// One pass of the built-in forms, else one expansion step.
+static bool rewrite(Loop *L) {
+  Preprocessor *P = L->P;
+  const char *name;
+  int32_t nameLen;
+  int32_t lineNo = Preprocessor_SourceFiles_current(&P->sources, &name, &nameLen);
+  if (Preprocessor_builtins(&P->lex, &L->line, name, nameLen, lineNo, &L->work1, &P->counters))
+    return true;
+  return Preprocessor_expand(&P->lex, &P->argLex, &L->line, &P->macros, &L->args, &L->work3,
+                             MARK_BASE) != 0;
+}
+
+// Puts the rewritten line in front of the unread pending text. The line
+// takes the place of text already read, so the pending buffer only grows
+// when a line is longer than what has been consumed.
+static void pushBack(Preprocessor_SourceFiles *s, Buf line) {
+  int32_t len = Buf_len(line);
+  Preprocessor_checkLineLength(len);
+  int64_t consumed = s->pendingPos - s->pending;
+  if (len <= consumed) {
+    s->pendingPos -= len;
+    std::memcpy((char *)s->pendingPos, line, (size_t)len);
+    return;
+  }
+  Buf_splice(&s->pending, 0, consumed, line, len);
+  Buf_terminate(&s->pending);
+  s->pendingPos = s->pending;
+}
+
+static bool wordIs(const char *tok, int32_t len, const char *word) {
+  return (size_t)len == std::strlen(word) && std::memcmp(tok, word, (size_t)len) == 0;
+}
+
+static bool startsWith(const char *p, const char *end, const char *prefix) {
+  size_t n = std::strlen(prefix);
+  return (size_t)(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+}
+
+// Handles the directive words of the table while lines are kept. Returns
+// true when the line was consumed.
+static bool dispatch(Loop *L, const char *word, const char *end) {
+  Preprocessor *P = L->P;
+  int32_t n = P->lex.len;
+  if (wordIs(word, n, "include"))
+    return P->includeHook(P->includeData, word + 7, end, &P->sources) > 0;
+  int kind = -1;
+  if (wordIs(word, n, "define") || wordIs(word, n, "defineX")) kind = DEFINE_PLAIN;
+  else if (wordIs(word, n, "typedDef") || wordIs(word, n, "typedDefX")) kind = DEFINE_TYPED;
+  if (kind >= 0) {
+    Preprocessor_define1(kind, &P->lex, &L->line, &P->sources, &L->args, &L->work1, &L->work3,
+                         &P->macros, MARK_BASE, &P->patterns);
+    return true;
+  }
+  if (wordIs(word, n, "line")) {
+    Preprocessor_SourceFiles_setLine(&P->sources, &P->lex);
+    return true;
+  }
+  if (wordIs(word, n, "undef")) {
+    Preprocessor_undef(&P->lex, &P->macros);
+    return true;
+  }
+  if (wordIs(word, n, "undefx")) {
+    const char *name = Lexer_next(&P->lex);
+    int32_t span;
+    Preprocessor_findDefinition(&P->macros, name, &P->lex, &L->args, 1, &span);
+    return true;
+  }
+  return false;
+}
+
+// A directive line. Returns true when the line was rewritten and must be
+// read again; otherwise it was consumed, dropped or emitted.
+static bool directive(Loop *L) {
+  Preprocessor *P = L->P;
+  int64_t wordAt = 0;
+  while ((uint8_t)L->line[wordAt] <= 0x20) wordAt++;
+  wordAt++;  // the byte after the '#'
+  const char *word = L->line + wordAt, *end = Buf_end(L->line);
+  if (startsWith(word, end, "if") || startsWith(word, end, "elif") ||
+      startsWith(word, end, "defineX") || startsWith(word, end, "typedDefX")) {
+    if (rewrite(L)) return true;
+    word = L->line + wordAt, end = Buf_end(L->line);
+  }
+  Lexer_set(&P->lex, word, end);
+  const char *tok = Lexer_next(&P->lex);
+  if (P->cond.active && tok == word && P->lex.len > 0 && dispatch(L, word, end)) return false;
+  Lexer_set(&P->lex, word, end);
+  tok = Lexer_next(&P->lex);
+  int r = CondStack_directive(&P->cond, &P->lex, tok);
+  if (r <= 0 && P->cond.active) emit(L);
+  return false;
+}
+
+void Preprocessor_processLines(Preprocessor *P) {
+  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty};
+  Preprocessor_SourceFiles *src = &P->sources;
+  int32_t rewrites = 0;
+  for (;;) {
+    if (src->pendingPos >= Buf_end(src->pending)) {
+      rewrites = 0;
+      Buf_header(src->pending)->length = 0;
+      src->pending[0] = 0;
+      src->pendingPos = src->pending;
+    }
+    Preprocessor_SourceFiles_readLine(src, &L.line);
+    if (Buf_len(L.line) == 0) break;
+    joinContinuations(&L);
+    if (rewrites >= MAX_REWRITES) {
+      emit(&L);
+      continue;
+    }
+    bool changed;
+    if (!Preprocessor_isDirective(L.line, Buf_end(L.line))) {
+      changed = rewrite(&L);
+      if (!changed) emit(&L);
+    } else {
+      changed = directive(&L);
+    }
+    if (!changed) continue;
+    pushBack(src, L.line);
+    rewrites++;
+  }
+  Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
+}
+
+void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out) {
+  Preprocessor P;
+  Preprocessor_init(&P);
+  SinkState st = {&P.sources, out, Buf_empty, 0};
+  bool reads = mode == 1 || mode == 2;
+  if (reads) {
+    P.sinkData = &st;
+    P.sink = mode == 1 ? Preprocessor_sinkMarked : Preprocessor_sinkPlain;
+  }
+  Preprocessor_SourceFiles_addFile(&P.sources, spec, specLen, 1);
+  if (reads) Preprocessor_processLines(&P);
+  Preprocessor_free(&P);
+  Buf_free(&st.lastName);
+}

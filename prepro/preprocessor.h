@@ -1,9 +1,48 @@
-// The preprocessor's entry.
+// The preprocessor's top level: the record of one run, the line loop that
+// reads, joins, dispatches and rewrites lines, and the two output sinks.
 #pragma once
 #include <cstdint>
 
 #include "base/buf.h"
+#include "lex/calc.h"
+#include "lex/lexer.h"
+#include "prepro/cond_stack.h"
+#include "prepro/macro_table.h"
+#include "prepro/source_files.h"
 
-// Preprocesses the source named by spec (specLen < 0: up to its zero byte)
-// and appends the result to *out: mode 1 with line markers, mode 2 plain.
+typedef int32_t (*Preprocessor_IncludeHook)(void *data, const char *text, const char *lineEnd,
+                                            Preprocessor_SourceFiles *sources);
+typedef void (*Preprocessor_Sink)(void *data, Buf *line, Preprocessor_SourceFiles *sources);
+
+struct Preprocessor {
+  Lexer lex;     // main cursor over the current line
+  Lexer argLex;  // operands of defined forms and argument lists of calls
+  Preprocessor_SourceFiles sources;
+  MacroTable macros;
+  MacroTable patterns;
+  CondStack cond;
+  Calc calc;       // evaluates #if and #elif conditions
+  Buf counters;    // defEnum counters, signed 32-bit each
+  Preprocessor_IncludeHook includeHook;
+  Preprocessor_Sink sink;
+  void *includeData;
+  void *sinkData;
+};
+
+// The state of the output sinks for one run.
+struct SinkState {
+  Preprocessor_SourceFiles *sources;
+  Buf *out;
+  Buf lastName;     // name that the last full marker announced
+  int32_t lastLine; // line number of the last emitted line
+};
+
+enum { MAX_REWRITES = 64 };
+
 void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out);
+void Preprocessor_init(Preprocessor *P);
+void Preprocessor_free(Preprocessor *P);
+void Preprocessor_processLines(Preprocessor *P);
+bool Preprocessor_isDirective(const char *begin, const char *end);
+void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *sources);
+void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *sources);

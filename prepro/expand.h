@@ -1,0 +1,30 @@
+// One expansion step over a line: the first `defined`, `definedx(` or macro
+// call from the left is replaced, and the caller reads the line again.
+// Definition selection by argument count and argument prefixes also serves
+// #undefx; #undef removes a whole macro.
+#pragma once
+#include <cstdint>
+
+#include "base/buf.h"
+#include "lex/args.h"
+#include "lex/lexer.h"
+#include "prepro/macro_table.h"
+
+// No rewrite may make a line longer than this.
+enum { PREPRO_MAX_LINE = 64 << 20 };
+
+// Returns 1 when the line was changed, 0 when it was left as it was.
+int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros, Buf *args,
+                        Buf *work, int markBase);
+// lx's current token is the name at name (lx->len its length) and lx->end
+// the end of the line. Lookup mode (remove 0): the selected body, with the
+// call span through *span and the call's arguments left in *args (none
+// when the selected definition takes no argument list). Removal mode:
+// removes the selected definition and returns none.
+const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lexer *lx,
+                                       Buf *args, int remove, int32_t *span);
+bool MacroDef_matches(const MacroDef *def, const ArgItem *items, int32_t count);
+// lex stands after the word undef.
+void Preprocessor_undef(Lexer *lex, MacroTable *macros);
+// Stops the program when a line would grow beyond PREPRO_MAX_LINE.
+void Preprocessor_checkLineLength(int64_t len);

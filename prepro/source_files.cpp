@@ -1,0 +1,296 @@
+// Source specifications, whole-file reading, line cutting and the source
+// stack with its pending text.
+#include "prepro/source_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+#include "lex/args.h"
+#include "lex/calc.h"
+
+static const int32_t kReadChunk = 1048576;
+
+// Directories for #include names, stored one after another, each ended by
+// a zero byte. Process-wide: set once by the program entry.
+static Buf searchDirs = Buf_empty;
+
+void Preprocessor_SourceFiles_addSearchDir(const char *dir) {
+  Buf_append(&searchDirs, dir, (int64_t)std::strlen(dir) + 1);
+}
+
+void Preprocessor_SourceFiles_clearSearchDirs() {
+  Buf_free(&searchDirs);
+  searchDirs = Buf_empty;
+}
+
+// Appends the rest of an open file and shrinks the storage to fit.
+static int32_t readOpenFile(Buf *buf, FILE *f) {
+  int32_t start = Buf_len(*buf);
+  for (;;) {
+    Buf_reserveMore(buf, kReadChunk);
+    size_t r = std::fread(*buf + Buf_len(*buf), 1, (size_t)kReadChunk, f);
+    if (r == 0) break;
+    Buf_header(*buf)->length += (int32_t)r;
+  }
+  std::fclose(f);
+  int32_t len = Buf_len(*buf);
+  (*buf)[len] = 0;
+  BufHeader *h = (BufHeader *)realloc_(Buf_header(*buf), (int64_t)sizeof(BufHeader) + Buf_cap(*buf),
+                                       (int64_t)sizeof(BufHeader) + len + 1);
+  h->capacity = len + 1;
+  *buf = (char *)(h + 1);
+  return len - start;
+}
+
+int32_t Buf_readFile(Buf *buf, const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  return f ? readOpenFile(buf, f) : -1;
+}
+
+int32_t stripCR(Buf *buf) {
+  int32_t len = Buf_len(*buf);
+  char *s = *buf;
+  char *r = (char *)std::memchr(s, '\r', (size_t)len);
+  if (!r) return 0;
+  char *w = r, *end = s + len;
+  for (; r < end; r++)
+    if (*r != '\r') *w++ = *r;
+  int32_t removed = (int32_t)(end - w);
+  Buf_header(*buf)->length = len - removed;
+  *w = 0;
+  return removed;
+}
+
+const char *cutLine(Buf *line, const char *from, const char *end) {
+  if (from >= end) {
+    if (*line != Buf_empty) {
+      Buf_header(*line)->length = 0;
+      (*line)[0] = 0;
+    }
+    return end;
+  }
+  const char *nl = (const char *)std::memchr(from, '\n', (size_t)(end - from));
+  const char *stop = nl ? nl + 1 : end;
+  int32_t n = (int32_t)(stop - from);
+  Buf_reserve(line, (int64_t)n + 1);
+  std::memcpy(*line, from, (size_t)n);
+  Buf_header(*line)->length = n;
+  (*line)[n] = 0;
+  return stop;
+}
+
+static bool startsWith(const char *s, int32_t count, const char *prefix) {
+  int32_t n = (int32_t)std::strlen(prefix);
+  return count >= n && std::memcmp(s, prefix, (size_t)n) == 0;
+}
+
+int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count) {
+  sf->text = sf->name = Buf_empty;
+  sf->line = 0;
+  sf->pos = nullptr;
+  if (count >= 7 && startsWith(spec, count, "inline:")) {
+    Buf_append(&sf->name, spec, count);
+    Buf_append(&sf->text, spec + 7, count - 7);
+    unescapeText(&sf->text);
+  } else if (count >= 6 && startsWith(spec, count, "imm<")) {
+    const char *gt = nullptr;
+    for (const char *p = spec + 4; p + 1 < spec + count; p++)
+      if (p[0] == '>' && p[1] == ':') { gt = p; break; }
+    if (!gt) return -1;
+    Buf_append(&sf->name, spec + 4, gt - (spec + 4));
+    Buf_append(&sf->text, gt + 2, spec + count - (gt + 2));
+  } else {
+    Buf_append(&sf->name, spec, count);
+    if (Buf_readFile(&sf->text, sf->name) < 0) return -1;
+    stripCR(&sf->text);
+  }
+  sf->pos = sf->text;
+  return Buf_len(sf->text);
+}
+
+void SourceFile_free(SourceFile *sf) {
+  Buf_free(&sf->text);
+  Buf_free(&sf->name);
+}
+
+void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
+  s->pending = Buf_empty;
+  Buf_reserve(&s->pending, 64);
+  s->pending[0] = 0;
+  s->pendingPos = s->pending;
+  s->stack = Buf_empty;
+  s->endedName = Buf_empty;
+  s->endedLine = 0;
+}
+
+void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {
+  SourceFile **items = (SourceFile **)s->stack;
+  for (int32_t i = 0, n = Preprocessor_SourceFiles_depth(s); i < n; i++) {
+    SourceFile_free(items[i]);
+    std::free(items[i]);
+  }
+  Buf_free(&s->stack);
+  Buf_free(&s->pending);
+  Buf_free(&s->endedName);
+  s->stack = s->pending = s->endedName = Buf_empty;
+  s->pendingPos = nullptr;
+}
+
+static bool isFileSpec(const char *spec, int32_t count) {
+  return !(count >= 7 && startsWith(spec, count, "inline:")) &&
+         !(count >= 6 && startsWith(spec, count, "imm<"));
+}
+
+static bool isRelativePath(const char *spec, int32_t count) {
+  if (count > 0 && (spec[0] == '/' || spec[0] == '\\')) return false;
+  if (count > 1 && spec[1] == ':') return false;  // a drive letter
+  return true;
+}
+
+// Opens a specification; with search set, a relative file name that cannot
+// be opened is tried in each search directory. The record keeps the name as
+// written, so line markers do not depend on where the program lives.
+static int32_t openSource(SourceFile *sf, const char *spec, int32_t count, bool search) {
+  int32_t r = SourceFile_open(sf, spec, count);
+  if (r != -1 || !search || !isFileSpec(spec, count) || !isRelativePath(spec, count)) return r;
+  Buf path = Buf_empty;
+  for (const char *dir = searchDirs; dir < Buf_end(searchDirs); dir += std::strlen(dir) + 1) {
+    SourceFile_free(sf);
+    Buf_setLen(&path, 0);
+    Buf_printf(&path, "%s/%.*s", dir, (int)count, spec);
+    r = SourceFile_open(sf, path, Buf_len(path));
+    if (r != -1) {
+      Buf_setLen(&sf->name, 0);
+      Buf_append(&sf->name, spec, count);
+      break;
+    }
+  }
+  Buf_free(&path);
+  return r;
+}
+
+static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, int flags,
+                         bool search) {
+  if (count < 0) count = (int32_t)std::strlen(spec);
+  if (Preprocessor_SourceFiles_depth(s) > SOURCES_MAX_NESTING) {
+    if (flags & 1)
+      std::fprintf(stderr,
+                   "Preprocessor_SourceFiles_addFile: include nesting too deep: path=\"%.*s\"\n",
+                   (int)count, spec);
+    return -1;
+  }
+  SourceFile *sf = (SourceFile *)malloc_(sizeof(SourceFile));
+  int32_t r = openSource(sf, spec, count, search);
+  if (r <= 0) {
+    SourceFile_free(sf);
+    std::free(sf);
+    if (flags & 1)
+      std::fprintf(stderr, "Preprocessor_SourceFiles_addFile: fopen error: path=\"%.*s\"\n",
+                   (int)count, spec);
+    return r;
+  }
+  Buf_append(&s->stack, &sf, sizeof sf);
+  return r;
+}
+
+int32_t Preprocessor_SourceFiles_addFile(Preprocessor_SourceFiles *s, const char *spec,
+                                         int32_t count, int flags) {
+  return addSource(s, spec, count, flags, false);
+}
+
+SourceFile *Preprocessor_SourceFiles_top(Preprocessor_SourceFiles *s) {
+  int32_t n = Preprocessor_SourceFiles_depth(s);
+  return n ? ((SourceFile **)s->stack)[n - 1] : nullptr;
+}
+
+int32_t Preprocessor_SourceFiles_current(Preprocessor_SourceFiles *s, const char **name,
+                                         int32_t *nameLen) {
+  SourceFile *top = Preprocessor_SourceFiles_top(s);
+  Buf n = top ? top->name : s->endedName;
+  *name = n;
+  *nameLen = Buf_len(n);
+  return top ? top->line : s->endedLine;
+}
+
+void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
+  s->pendingPos = cutLine(line, s->pendingPos, Buf_end(s->pending));
+  if (Buf_len(*line) > 0) return;
+  while (SourceFile *top = Preprocessor_SourceFiles_top(s)) {
+    top->pos = cutLine(line, top->pos, Buf_end(top->text));
+    if (Buf_len(*line) > 0) {
+      top->line++;
+      return;
+    }
+    Buf_header(s->stack)->length -= (int32_t)sizeof(SourceFile *);
+    if (Preprocessor_SourceFiles_depth(s) == 0) {
+      // Keep where the input ended (see endedName).
+      Buf_free(&s->endedName);
+      s->endedName = top->name;
+      s->endedLine = top->line;
+      top->name = Buf_empty;
+    }
+    SourceFile_free(top);
+    std::free(top);
+  }
+}
+
+int32_t Preprocessor_SourceFiles_include(void *, const char *text, const char *lineEnd,
+                                         Preprocessor_SourceFiles *s) {
+  const char *p = text;
+  while (p < lineEnd && (uint8_t)*p <= 32) p++;
+  if (p >= lineEnd) return 0;
+  char open = *p;
+  if (open != '"' && open != '<') return 0;
+  const char *name = p + 1;
+  const char *close = (const char *)std::memchr(name, open == '"' ? '"' : '>',
+                                                (size_t)(lineEnd - name));
+  if (!close) close = lineEnd;
+  if (open == '<' && close - 2 >= text && close[-2] == '.' && close[-1] == 'h') return 0;
+  addSource(s, name, (int32_t)(close - name), 1, true);
+  return 1;
+}
+
+void Preprocessor_SourceFiles_setLine(Preprocessor_SourceFiles *s, Lexer *lex) {
+  SourceFile *top = Preprocessor_SourceFiles_top(s);
+  const char *tok = Lexer_next(lex);
+  int32_t v = Calc_readNumber(tok, tok + lex->len);
+  if (top) top->line = (int32_t)((uint32_t)v - 1u);
+  tok = Lexer_next(lex);
+  if (top && lex->len >= 2 && tok[0] == '"') {
+    Buf_setLen(&top->name, 0);
+    Buf_append(&top->name, tok + 1, lex->len - 2);
+  }
+}
+
+void loadText(Buf *buf, const char *spec, int flags) {
+  if (!(flags & LOAD_KEEP_STORAGE)) *buf = Buf_empty;
+  Buf_setLen(buf, 0);
+  Buf_append(buf, spec, -1);
+  if (Buf_len(*buf) > 0 && (*buf)[0] == '"') Buf_splice(buf, 0, 1, nullptr, 0);
+  if (Buf_len(*buf) > 0 && (*buf)[Buf_len(*buf) - 1] == '"') Buf_addLen(buf, -1);
+  if (startsWith(*buf, Buf_len(*buf), "file:")) {
+    Buf_splice(buf, 0, 5, nullptr, 0);
+    flags &= ~LOAD_INLINE;
+  }
+  if (startsWith(*buf, Buf_len(*buf), "inline:")) {
+    Buf_splice(buf, 0, 7, nullptr, 0);
+    flags |= LOAD_INLINE;
+  }
+  if (flags & LOAD_INLINE) {
+    if (!(flags & LOAD_KEEP_INLINE)) flags = LOAD_DECODE;
+  } else {
+    Buf_terminate(buf);
+    // The path sits in the buffer itself: open the file before any byte of
+    // the buffer is overwritten.
+    FILE *f = std::fopen(*buf, "rb");
+    if (!f) fatal("fopen error: %s", *buf);
+    Buf_setLen(buf, 0);
+    readOpenFile(buf, f);
+    if (flags & LOAD_STRIP_CR) stripCR(buf);
+    if (flags & LOAD_DECODE_FILE) flags = LOAD_DECODE;
+  }
+  if (flags & LOAD_DECODE) unescapeText(buf);
+  Buf_terminate(buf);
+}

@@ -1,0 +1,68 @@
+// The stack of open sources the preprocessor reads lines from, with the
+// pending text of rewritten lines that is read before any source, plus the
+// whole-file loaders shared with the assembler mode.
+#pragma once
+#include <cstdint>
+
+#include "base/buf.h"
+#include "lex/lexer.h"
+
+struct SourceFile {
+  Buf text;         // the whole text
+  Buf name;         // name for line markers and __FILE__
+  int32_t line;     // number of the last line read (0 before the first)
+  const char *pos;  // read position in text
+};
+
+struct Preprocessor_SourceFiles {
+  Buf pending;             // rewritten lines, read before any source
+  Buf stack;               // SourceFile pointers, the top last
+  const char *pendingPos;  // read position in pending
+  // Name and line of the last source, kept when a read removes it and
+  // leaves the stack empty, so that a line joined across its end still
+  // knows where it came from.
+  Buf endedName;
+  int32_t endedLine;
+};
+
+// Include nesting beyond this many levels is refused.
+enum { SOURCES_MAX_NESTING = 200 };
+
+void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s);
+void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s);
+
+int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count);
+void SourceFile_free(SourceFile *sf);
+int32_t Preprocessor_SourceFiles_addFile(Preprocessor_SourceFiles *s, const char *spec,
+                                         int32_t count, int flags);
+SourceFile *Preprocessor_SourceFiles_top(Preprocessor_SourceFiles *s);
+inline int32_t Preprocessor_SourceFiles_depth(const Preprocessor_SourceFiles *s) {
+  return Buf_len(s->stack) / (int32_t)sizeof(SourceFile *);
+}
+// Name and line number of the current source: the top, or the last one
+// removed when the stack is empty.
+int32_t Preprocessor_SourceFiles_current(Preprocessor_SourceFiles *s, const char **name,
+                                         int32_t *nameLen);
+void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line);
+int32_t Preprocessor_SourceFiles_include(void *data, const char *text, const char *lineEnd,
+                                         Preprocessor_SourceFiles *s);
+void Preprocessor_SourceFiles_setLine(Preprocessor_SourceFiles *s, Lexer *lex);
+// Adds a directory tried, in the order added, for a relative #include name
+// that cannot be opened relative to the working directory.
+void Preprocessor_SourceFiles_addSearchDir(const char *dir);
+void Preprocessor_SourceFiles_clearSearchDirs();
+
+const char *cutLine(Buf *line, const char *from, const char *end);
+int32_t stripCR(Buf *buf);
+int32_t Buf_readFile(Buf *buf, const char *path);
+
+// Flag bits of loadText.
+enum {
+  LOAD_INLINE = 0x1,
+  LOAD_STRIP_CR = 0x2,
+  LOAD_KEEP_INLINE = 0x4,
+  LOAD_DECODE_FILE = 0x8,
+  LOAD_KEEP_STORAGE = 0x10,
+  LOAD_DECODE = 0x100,
+};
+void loadText(Buf *buf, const char *spec, int flags);
