@@ -2,6 +2,10 @@
 // their fixed order prepro, calc, x86asm, clang.
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "driver/args.h"
 #include "driver/driver.h"
@@ -76,6 +80,11 @@ static void Driver_addHeaderDirs(const char *argv0) {
 }
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  // Line ends stay LF on every platform: no CR is added on the way out.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   static Driver d;
   d.argc = argc;
   d.argv = argv;
