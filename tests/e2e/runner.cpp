@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,8 @@ RunResult Orka_run(const std::vector<std::string> &args,
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string *sinks[2] = {&r.out, &r.err};
   int open = 2;
+  int st = 0;
+  bool exited = false;
   while (open > 0) {
     long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   deadline - std::chrono::steady_clock::now()).count();
@@ -70,7 +73,17 @@ RunResult Orka_run(const std::vector<std::string> &args,
       kill(-pid, SIGKILL);
       break;
     }
-    if (poll(fds, 2, (int)ms) < 0) break;
+    // Once the program has ended, all it wrote is in the pipes. A helper
+    // process it left behind may still hold their write ends (Wine starts
+    // some), so after the exit the reading stops as soon as nothing more is
+    // there instead of waiting for the end of the stream.
+    int ready = poll(fds, 2, exited ? 0 : (int)std::min(ms, 100L));
+    if (ready < 0) break;
+    if (ready == 0) {
+      if (exited) break;
+      if (waitpid(pid, &st, WNOHANG) == pid) exited = true;
+      continue;
+    }
     for (int i = 0; i < 2; i++) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[65536];
@@ -86,8 +99,7 @@ RunResult Orka_run(const std::vector<std::string> &args,
   }
   for (auto &f : fds)
     if (f.fd >= 0) close(f.fd);
-  int st = 0;
-  waitpid(pid, &st, 0);
+  if (!exited) waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   if (dirOut) *dirOut = dir.string();
   else fs::remove_all(dir);
