@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The Windows check, run after ./tools/test.sh: cross-builds orka.exe with
+# MinGW-w64, runs the end-to-end case tables against it under Wine (the same
+# cases and expected output as for the Linux binary), then opens the graph
+# window under Xvfb and checks a screenshot of it. It installs nothing
+# (.ci/run does): MinGW-w64 and Wine must be there, Xvfb and xwd may be.
+#
+# Every wait is bounded, and everything started here (Xvfb, the private
+# wineserver and its programs) is ended on the way out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+win=$root/build-win
+cxx=x86_64-w64-mingw32-g++-posix
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || echo wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+for tool in "$cxx" "$wine" "$wineserver"; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "test-windows: $tool is missing (Debian: g++-mingw-w64-x86-64-posix wine64)" >&2
+    exit 1
+  fi
+done
+
+passed=0
+failed=0
+note() { # note ok|FAIL what
+  echo "$1 $2"
+  if [ "$1" = ok ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+
+# A private Wine prefix inside the build folder, made once; its wineserver
+# is ours alone, so stopping it stops nothing else.
+export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfbPid=
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfbPid" ]; then kill "$xvfbPid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+# A server left over from an interrupted run of this script is stopped first.
+startWineserver() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  timeout 30 "$wineserver" -w || true
+  "$wineserver" -p
+}
+
+echo "== windows build (build-win)"
+toolchain=()
+[ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+cmake -S . -B "$win" "${toolchain[@]}" -DORKA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$win" -j "$jobs"
+"$cxx" -std=c++20 -Wall -Wextra -Werror -O1 -I. tests/windows/window_probe.cpp \
+  vm/graph_win_win32.cpp -static -static-libgcc -static-libstdc++ -luser32 -lgdi32 \
+  -o "$win/window_probe.exe"
+if x86_64-w64-mingw32-objdump -p "$win/orka.exe" | grep -i 'DLL Name' |
+    grep -viE 'KERNEL32|msvcrt|USER32|GDI32' >&2; then
+  echo "test-windows: orka.exe needs a DLL that Windows does not ship (above)" >&2
+  exit 1
+fi
+
+# The Linux test binary holds the case tables; it runs orka.exe through Wine.
+tests=$root/build/tests/orka_tests
+if [ ! -x "$tests" ]; then
+  cmake -S . -B build >/dev/null
+  cmake --build build -j "$jobs" --target orka_tests
+fi
+
+echo "== wine prefix"
+unset DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  rm -rf "$WINEPREFIX"
+  timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || true
+  timeout 60 "$wineserver" -w || true
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test-windows: wineboot did not set up $WINEPREFIX" >&2
+    exit 1
+  fi
+fi
+# A persistent server, and Wine's own background programs started once here
+# with no terminal or pipe of ours: started by the first case instead, they
+# would inherit its output pipes.
+startWineserver
+timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+
+echo "== end-to-end cases under wine"
+shards=$jobs
+[ "$shards" -le 8 ] || shards=8
+pids=()
+for ((i = 0; i < shards; i++)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ORKA_BIN=$win/orka.exe ORKA_WRAPPER=$wine \
+    timeout 900 "$tests" --gtest_filter='Cases/*' --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
+  pids+=($!)
+done
+for ((i = 0; i < shards; i++)); do
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  log=$win/e2e-$i.log
+  n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+  passed=$((passed + ${n:-0}))
+  n=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+  failed=$((failed + ${n:-0}))
+  if [ "$rc" -ne 0 ]; then
+    cat "$log"
+    [ -n "$n" ] || failed=$((failed + 1))  # a shard that died before its summary
+  fi
+done
+echo "e2e under wine: $passed passed, $failed failed"
+
+echo "== graph window under wine"
+# waitFor FILE PATTERN SECONDS: true once FILE holds a line matching PATTERN.
+waitFor() {
+  for ((t = 0; t < $3 * 10; t++)); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
+  echo "skipped: the window check needs Xvfb and xwd (Debian: xvfb x11-apps)"
+else
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
+    >"$win/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  if ! waitFor "$win/xvfb.display" '[0-9]' 10; then
+    cat "$win/xvfb.log"
+    note FAIL "Xvfb started"
+  else
+    export DISPLAY=:$(head -n 1 "$win/xvfb.display")
+    startWineserver
+    timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+    timeout 120 "$wine" "$win/window_probe.exe" 60 >"$win/probe.log" 2>&1 &
+    probePid=$!
+    if waitFor "$win/probe.log" '^probe ' 60; then
+      cat "$win/probe.log"
+      grep -q '^probe ready' "$win/probe.log" && note ok "window probe" ||
+        note FAIL "window probe"
+      # Wine without a window manager gives the client area an X window of
+      # its own, titled like the Windows window.
+      got=$(xwd -name graph -silent >"$win/probe.xwd" &&
+        python3 tests/windows/xwd_pixels.py "$win/probe.xwd" 0,0 10,5 159,119 1,0 80,60) || true
+      want="160x120 ff0000 00ff00 0000ff 000000 000000"
+      if [ "$got" = "$want" ]; then note ok "screenshot shows the pixels"
+      else note FAIL "screenshot shows the pixels: got '$got', want '$want'"
+      fi
+    else
+      cat "$win/probe.log"
+      note FAIL "window probe answered"
+    fi
+    kill "$probePid" 2>/dev/null || true
+    wait "$probePid" 2>/dev/null || true
+  fi
+fi
+
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
