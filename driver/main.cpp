@@ -15,6 +15,9 @@
 
 #if defined(__linux__)
 #include <unistd.h>
+#elif defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 void Driver_resetMode(Driver *d) {
@@ -59,6 +62,9 @@ static void Driver_exeDir(const char *argv0, char *dir, size_t size) {
 #if defined(__linux__)
   ssize_t r = readlink("/proc/self/exe", dir, size - 1);
   if (r > 0) n = (size_t)r;
+#elif defined(_WIN32)
+  DWORD r = GetModuleFileNameA(nullptr, dir, (DWORD)size);
+  if (r > 0 && r < size) n = r;  // r == size: the path was cut short
 #endif
   if (n == 0 && argv0) {
     n = std::strlen(argv0);
