@@ -14,6 +14,7 @@
 // lines starting with "#" between cases are comments.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,8 +53,13 @@ std::string decode(const std::string &s) {
 std::vector<Case> loadCases() {
   std::vector<Case> cases;
   std::vector<fs::path> paths;
-  for (auto &e : fs::directory_iterator(ORKA_E2E_DIR))
-    if (e.path().extension() == ".cases") paths.push_back(e.path());
+  // ORKA_EXTRA_CASES names one more folder of tables, for cases that hold on
+  // one platform only (tools/test-windows.sh sets it).
+  std::vector<fs::path> dirs = {ORKA_E2E_DIR};
+  if (const char *extra = std::getenv("ORKA_EXTRA_CASES"); extra && *extra) dirs.push_back(extra);
+  for (auto &dir : dirs)
+    for (auto &e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".cases") paths.push_back(e.path());
   std::sort(paths.begin(), paths.end());
   for (auto &p : paths) {
     std::ifstream in(p, std::ios::binary);
