@@ -91,6 +91,7 @@ shards=$jobs
 pids=()
 for ((i = 0; i < shards; i++)); do
   GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ORKA_BIN=$win/orka.exe ORKA_WRAPPER=$wine \
+    ORKA_EXTRA_CASES=$root/tests/windows \
     timeout 900 "$tests" --gtest_filter='Cases/*' --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
   pids+=($!)
 done
