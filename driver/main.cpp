@@ -12,6 +12,7 @@
 #include "prepro/preprocessor.h"
 #include "prepro/source_files.h"
 #include "lex/calc.h"
+#include "vm/natives.h"
 
 #if defined(__linux__)
 #include <unistd.h>
@@ -96,6 +97,7 @@ int main(int argc, char **argv) {
   d.argv = argv;
   d.spec = Args_lookup(argc, argv, "src:", "");
   d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
+  Vm_setPngPath(Args_lookup(argc, argv, "png:", ""));
   LexTables_init(&lexTables);
   Driver_addHeaderDirs(argc > 0 ? argv[0] : nullptr);
   d.text = d.out = d.wrap = Buf_empty;

@@ -1,5 +1,12 @@
-// Placeholder until the word resolver lands: declines every token.
+// The word resolver: the evaluator's primary hook that turns a string
+// literal into a text word designating a decoded copy in the string pool,
+// and the five native names into native words.
 #include "vm/resolver.h"
+
+#include <cstring>
+
+#include "lex/args.h"
+#include "vm/natives.h"
 
 void VmCalc_init(VmCalc *vc, Buf *stringPool, Buf *stringScratch) {
   Calc_init(&vc->calc);
@@ -8,6 +15,31 @@ void VmCalc_init(VmCalc *vc, Buf *stringPool, Buf *stringScratch) {
   vc->stringScratch = stringScratch;
 }
 
-void VmCalc_releaseTexts(VmCalc *) {}
+void VmCalc_releaseTexts(VmCalc *) { Vm_forgetTexts(); }
 
-int32_t Vm_resolveWord(Calc *, Lexer *, int32_t, const char *, int32_t *) { return 0; }
+// Names by native index (the order of VmNative).
+static const char *const nativeNames[VM_NATIVE_COUNT] = {"printf", "openWin", "setPix",
+                                                          "flushWin", "waitInf"};
+
+int32_t Vm_resolveWord(Calc *calc, Lexer *lx, int32_t, const char *token, int32_t *value) {
+  VmCalc *vc = (VmCalc *)calc;
+  int32_t n = lx->len;
+  if (n >= 2 && token[0] == '"') {
+    // The last byte is taken for the closing quote, whatever it is.
+    Buf_setLen(vc->stringScratch, 0);
+    Buf_append(vc->stringScratch, token + 1, n - 2);
+    unescapeText(vc->stringScratch);
+    int32_t len = Buf_len(*vc->stringScratch);
+    char *copy = (char *)Pool_alloc(vc->stringPool, (int64_t)len + 1);
+    std::memcpy(copy, *vc->stringScratch, (size_t)len + 1);
+    *value = Vm_textWord(copy);
+    return 1;
+  }
+  for (int i = 0; i < VM_NATIVE_COUNT; i++) {
+    if ((int32_t)std::strlen(nativeNames[i]) == n && std::memcmp(token, nativeNames[i], (size_t)n) == 0) {
+      *value = Vm_nativeWord(i);
+      return 1;
+    }
+  }
+  return 0;
+}

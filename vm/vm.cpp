@@ -1,4 +1,255 @@
-// Placeholder until the machine lands.
+// A run of the machine: the label pre-pass, the copy of the words that the
+// loop executes, the verification that lets the loop skip operand checks,
+// and the end of a run (results, copied-back arguments, faults).
 #include "vm/vm.h"
 
-int32_t Vm_run(const int32_t *, int32_t, int32_t, int32_t *) { return 0; }
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+#include "vm/interp.h"
+#include "vm/opcodes.h"
+
+namespace {
+
+struct LabelPair {
+  int32_t label, entry;
+};
+
+}  // namespace
+
+// Every group whose first word is 3 defines label N = its second word, with
+// entry i + 4. Numbers below VM_DENSE_LABELS go to the direct table; the
+// rare larger ones to a sorted list, so a wild label number costs no memory.
+static void findLabels(VmMachine *m, const int32_t *words, int32_t wordCount) {
+  int32_t highest = 255;
+  for (int32_t i = 0; i + 1 < wordCount; i += 4)
+    if (words[i] == Lbl_T && words[i + 1] < VM_DENSE_LABELS && words[i + 1] > highest)
+      highest = words[i + 1];
+  m->labelCount = highest + 1;
+  m->labels = (int32_t *)malloc_((int64_t)m->labelCount * 4);
+  std::memset(m->labels, 0xFF, (size_t)m->labelCount * 4);
+  for (int32_t i = 0; i + 1 < wordCount; i += 4) {
+    if (words[i] != Lbl_T) continue;
+    int32_t n = words[i + 1];
+    if (n < 0) continue;  // no jump can reach a negative label
+    if (n < m->labelCount) {
+      m->labels[n] = i + 4;
+    } else {
+      LabelPair *p = (LabelPair *)Buf_push(&m->sparse, sizeof(LabelPair));
+      p->label = n;
+      p->entry = i + 4;
+    }
+  }
+  // Sorted by number, then entry: the last of equal numbers is the later
+  // definition, which wins.
+  LabelPair *pairs = (LabelPair *)m->sparse;
+  int32_t count = Buf_len(m->sparse) / (int32_t)sizeof(LabelPair), kept = 0;
+  std::sort(pairs, pairs + count, [](const LabelPair &x, const LabelPair &y) {
+    return x.label != y.label ? x.label < y.label : x.entry < y.entry;
+  });
+  for (int32_t i = 0; i < count; i++) {
+    if (kept > 0 && pairs[kept - 1].label == pairs[i].label) kept--;
+    pairs[kept++] = pairs[i];
+  }
+  if (count > 0) Buf_setLen(&m->sparse, kept * (int64_t)sizeof(LabelPair));
+}
+
+// Whole groups only; an opcode outside 0 to 123 becomes Nop, and two stop
+// groups end the copy so that running past the words is one more opcode.
+static void copyCode(VmMachine *m, const int32_t *words, int32_t wordCount) {
+  m->codeCount = wordCount / 4 * 4;
+  m->code = (int32_t *)malloc_(((int64_t)m->codeCount + 8) * 4);
+  if (m->codeCount > 0) std::memcpy(m->code, words, (size_t)m->codeCount * 4);
+  for (int32_t g = 0; g < m->codeCount; g += 4)
+    if ((uint32_t)m->code[g] >= VM_OPCODE_COUNT) m->code[g] = Nop;
+  for (int32_t g = m->codeCount; g < m->codeCount + 8; g++)
+    m->code[g] = g % 4 == 0 ? VM_OPCODE_COUNT : 0;
+}
+
+// What the operands A, B and C of an opcode name: 'i' an integer register,
+// 'd' a double register, 'm' a frame-area word, 'M' a frame-area double (two
+// words), 'l' a label; '-' a plain word or nothing.
+static const char *operandKinds(int32_t op) {
+  if (op >= Or_RRI && op <= Mod_RRR) return op % 2 == 0 ? "ii-" : "iii";
+  if (op >= Clt_RRI && op <= Cne_RRR) return op % 2 == 0 ? "ii-" : "iii";
+  if (op >= Jlt_TRI && op <= Jne_TRR) return op % 2 == 0 ? "li-" : "lii";
+  if (op >= Clt_RDF && op <= Cne_RDD) return op % 2 == 0 ? "id-" : "idd";
+  if (op >= Jlt_TDF_110 && op <= Jlt_TDF) return "ld-";
+  if (op >= Jlt_TDD && op <= Jne_TDD) return op % 2 == 1 ? "ldd" : "ld-";
+  if (op >= Sub_DFD && op <= Ceil_DD)
+    return op == Add_DDD || op == Sub_DDD || op == Mul_DDD || op == Div_DDD || op == Pow_DDD
+               ? "ddd" : "dd-";
+  switch (op) {
+    case Jmp_T: case Call_T: return "l--";
+    case Let_RI: return "i--";
+    case Let_RR: case Sub_RIR: case Div_RIR: case Mod_RIR: case Cos_RR: case Sin_RR:
+    case Sqrt_RR: return "ii-";
+    case Mul64Shr_RRRI: return "iii";
+    case Get_RM: return "im-";
+    case Put_MR: return "mi-";
+    case Put_MI: return "m--";
+    case Put_MQ: return "M--";
+    case Let_DF: case Let_DQ: return "d--";
+    case Let_DD: return "dd-";
+    case Let_DR: return "di-";
+    case Let_RD: return "id-";
+    case Get_DM: return "dM-";
+    case Put_MD: return "Md-";
+    case CallNative_NIR: return "--i";
+    default: return "---";
+  }
+}
+
+struct FrameShape {
+  int32_t ints, doubles, locals, upper;
+};
+
+static bool areaIndexOk(int32_t x, const FrameShape &s) {
+  return x < 256 ? x >= 0 && x < s.locals : x - 256 < s.upper;
+}
+
+static bool operandOk(char kind, int32_t x, const VmMachine *m, const FrameShape &s) {
+  switch (kind) {
+    case 'i': return x >= 0 && x < s.ints;
+    case 'd': return x >= 0 && x < s.doubles;
+    case 'm': return areaIndexOk(x, s);
+    case 'M': return x < INT32_MAX && areaIndexOk(x, s) && areaIndexOk(x + 1, s);
+    case 'l': return x >= 0 && x < m->labelCount && m->labels[x] >= 0;
+    default: return true;
+  }
+}
+
+// Proves that no operand can leave the current frame, whatever path the run
+// takes: every Ent of the program has the same counts, the groups executed
+// before the first Ent touch nothing, and every group, read as an
+// instruction, names only registers, frame-area words and labels that
+// exist. Continuation groups start with 0 (Nop), so reading them as
+// instructions costs nothing. When the proof fails the loop checks every
+// operand instead.
+static bool verify(const VmMachine *m) {
+  const int32_t *code = m->code;
+  bool haveEnt = false, hasCall = false;
+  FrameShape s = {0, 0, 0, 0};
+  for (int32_t g = 0; g < m->codeCount; g += 4) {
+    if (code[g] == Call_T) hasCall = true;
+    if (code[g] != Ent_III) continue;
+    if (code[g + 1] < 0 || code[g + 2] < 0 || code[g + 3] < 0) return false;
+    if (haveEnt && (code[g + 1] != s.ints || code[g + 2] != s.doubles || code[g + 3] != s.locals))
+      return false;
+    haveEnt = true;
+    s.ints = code[g + 1];
+    s.doubles = code[g + 2];
+    s.locals = code[g + 3];
+  }
+  if (!haveEnt) return false;
+  for (int32_t g = 0; g < m->codeCount && code[g] != Ent_III && code[g] != Halt_I; g += 4)
+    if (code[g] != Nop && code[g] != Lbl_T) return false;
+  // The upper area is the argument area, or inside a call the caller's
+  // local words.
+  s.upper = hasCall ? std::min(m->argCount, s.locals) : m->argCount;
+  for (int32_t g = 0; g < m->codeCount; g += 4) {
+    int32_t op = code[g];
+    const char *kinds = operandKinds(op);
+    for (int k = 0; k < 3; k++)
+      if (!operandOk(kinds[k], code[g + 1 + k], m, s)) return false;
+    if (op != CallNative_NIR) continue;
+    int32_t n = code[g + 2];
+    int32_t extra = n == 0 ? 0 : n <= 3 ? 1 : n <= 6 ? 2 : n <= 9 ? 3 : 0;
+    if (g + 4 + 4 * extra > m->codeCount) continue;  // stops at run time
+    for (int32_t e = 1; e <= extra; e++)
+      for (int k = 1; k < 4; k++)
+        if (!operandOk('i', code[g + 4 * e + k], m, s)) return false;
+  }
+  return true;
+}
+
+static void release(VmMachine *m) {
+  std::free(m->code);
+  std::free(m->labels);
+  Buf_free(&m->sparse);
+  Buf_free(&m->store);
+  Buf_free(&m->frames);
+}
+
+static int32_t run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
+                   int64_t maxInstructions, bool bounded, int *fault, int32_t *faultWord) {
+  VmMachine m;
+  std::memset(&m, 0, sizeof m);
+  m.sparse = m.store = m.frames = Buf_empty;
+  m.bounded = bounded;
+  m.budget = maxInstructions < 0 ? -1 : maxInstructions;
+  if (wordCount < 0 || !words) wordCount = 0;
+  if (argCount < 0 || !args) argCount = 0;
+  *fault = VM_OK;
+  *faultWord = 0;
+  if ((int64_t)argCount * 4 + 4 > VM_STORE_LIMIT) {
+    *fault = VM_FAULT_FRAME_SIZE;
+    return 0;
+  }
+  m.argCount = argCount;
+  int64_t argBytes = (((int64_t)argCount + 1) & ~(int64_t)1) * 4;
+  Buf_setLen(&m.store, argBytes);
+  if (argCount > 0) std::memcpy(m.store, args, (size_t)argCount * 4);
+  if (argBytes > argCount * 4) std::memset(m.store + argCount * 4, 0, 4);
+
+  findLabels(&m, words, wordCount);
+  copyCode(&m, words, wordCount);
+  m.verified = verify(&m);
+
+  int32_t result = Vm_execute(&m);
+  if (m.fault) {
+    *fault = m.fault;
+    *faultWord = m.faultWord;
+  } else if (m.leftOutermost) {
+    result = argCount > 0 ? ((int32_t *)m.store)[0] : 0;
+    if (argCount > 0) std::memcpy(args, m.store, (size_t)argCount * 4);
+  }
+  release(&m);
+  return result;
+}
+
+int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
+                      int64_t maxInstructions, int *fault, int32_t *faultWord) {
+  int32_t ignored;
+  return run(words, wordCount, argCount, args, maxInstructions, true, fault,
+             faultWord ? faultWord : &ignored);
+}
+
+int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args) {
+  int fault;
+  int32_t word;
+  int32_t result = run(words, wordCount, argCount, args, -1, false, &fault, &word);
+  if (fault) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "vm: %s at word %d\n", Vm_faultText(fault), word);
+    std::fflush(stderr);
+    std::exit(1);
+  }
+  return result;
+}
+
+const char *Vm_faultText(int fault) {
+  static const char *const texts[VM_FAULT_COUNT] = {
+      "no fault",
+      "jump to an undefined label",
+      "pc ran off the end of the words",
+      "integer register outside the frame",
+      "double register outside the frame",
+      "frame-area index outside its area",
+      "call without a frame",
+      "Lev without a frame",
+      "Lev without a call",
+      "division by zero",
+      "division overflow",
+      "native call of a word that is not a native",
+      "native call with more than nine arguments",
+      "frame size out of range",
+      "too many nested frames",
+      "instruction limit reached",
+      "waitInf reached",
+  };
+  return fault >= 0 && fault < VM_FAULT_COUNT ? texts[fault] : "unknown fault";
+}

@@ -1,5 +1,45 @@
-// The register virtual machine: runs a program of 32-bit words.
+// The register virtual machine: runs a program of 32-bit words in groups of
+// four (opcode, A, B, C), with frames of integer and double registers and
+// native calls through opcode 61.
 #pragma once
 #include <cstdint>
 
+// Why a run stopped early. The machine stops on these instead of touching
+// memory it does not own; Vm_faultText names each one.
+enum VmFault {
+  VM_OK = 0,
+  VM_FAULT_LABEL,          // jump, branch or call to a label no Lbl defines
+  VM_FAULT_OFF_END,        // pc left the words (or an instruction does not fit)
+  VM_FAULT_INT_REG,        // integer register outside the current frame
+  VM_FAULT_DOUBLE_REG,     // double register outside the current frame
+  VM_FAULT_AREA,           // frame-area index outside the area it names
+  VM_FAULT_CALL_NO_FRAME,  // Call before any Ent
+  VM_FAULT_LEV_NO_FRAME,   // Lev with no frame entered
+  VM_FAULT_LEV_NO_CALL,    // inner Lev whose frame below made no call
+  VM_FAULT_DIV_ZERO,       // integer division or remainder by zero
+  VM_FAULT_DIV_OVERFLOW,   // -2147483648 / -1
+  VM_FAULT_NOT_NATIVE,     // opcode 61 with a word that is not a native
+  VM_FAULT_NATIVE_ARGS,    // opcode 61 with more than nine arguments
+  VM_FAULT_FRAME_SIZE,     // Ent with a negative count or a store too large
+  VM_FAULT_FRAME_DEPTH,    // too many nested frames
+  VM_FAULT_LIMIT,          // the instruction bound of Vm_runBounded ran out
+  VM_FAULT_WAIT_INF,       // waitInf in a bounded run, which must not wait
+  VM_FAULT_COUNT
+};
+
+// Runs the words and returns the result: the word A of Halt, or argument
+// word 0 when the outermost frame is left (then the n argument words are
+// copied back into args; 0 when n is 0). A fault flushes standard output,
+// prints "vm: <fault> at word <index>" on standard error and exits with
+// status 1.
 int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args);
+
+// Like Vm_run, but never ends the process: a fault, waitInf or the bound of
+// maxInstructions executed groups (negative: no bound) stops the run, which
+// returns 0 with *fault set (and *faultWord, when given, the index of the
+// instruction's first word). On a normal end *fault is VM_OK.
+int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
+                      int32_t *args, int64_t maxInstructions, int *fault,
+                      int32_t *faultWord = nullptr);
+
+const char *Vm_faultText(int fault);

@@ -1,0 +1,58 @@
+// The machine state of one run, shared by the run's set-up (vm.cpp) and the
+// execution loop (interp.cpp).
+#pragma once
+#include <cstdint>
+
+#include "base/buf.h"
+
+// One entered frame. The first six fields are the frame's own; the counts
+// after them let a checked run test operands against the frame's Ent.
+struct VmFrame {
+  int32_t savedLength;       // store length before the frame was entered
+  int32_t intOffset;         // byte offsets of the three areas in the store
+  int32_t doubleOffset;
+  int32_t localOffset;
+  int32_t returnPc;          // where this frame resumes after its call; -1: no call
+  int32_t savedUpperOffset;  // upper area to restore when that call returns
+  int32_t intCount, doubleCount, localCount;  // as given to Ent
+  int32_t savedUpperCount;   // words of the upper area to restore
+};
+
+// Limits that keep a runaway program from exhausting memory: Ent stops the
+// run with a fault instead.
+enum : int32_t {
+  VM_STORE_LIMIT = 1 << 28,   // bytes of all frames and the argument area
+  VM_FRAME_LIMIT = 1 << 20,   // nested frames
+  VM_DENSE_LABELS = 1 << 22,  // label numbers held in the direct table
+};
+
+struct VmMachine {
+  // The program as executed: whole groups of the words with every opcode
+  // outside 0 to 123 turned into Nop, followed by two groups of the
+  // internal opcode VM_OPCODE_COUNT that stop a run reaching them.
+  int32_t *code;
+  int32_t codeCount;  // words of whole groups, without the two stop groups
+  // Label entries: labels[N] for 0 <= N < labelCount (-1: not defined);
+  // larger numbers as sorted (number, entry) pairs in `sparse`.
+  int32_t *labels;
+  int32_t labelCount;
+  Buf sparse;
+  Buf store;   // argument area, then one block per frame
+  Buf frames;  // VmFrame records, the current one last
+  int32_t argCount;
+  // Every register and frame-area operand of the program was proven inside
+  // the frame, whose counts every Ent of the program shares: the loop then
+  // runs without operand checks.
+  bool verified;
+  bool bounded;     // natives must not wait or end the process
+  int64_t budget;   // groups left to execute; negative: no bound
+  bool leftOutermost;  // the run ended by leaving its outermost frame
+  int fault;
+  int32_t faultWord;
+};
+
+// Executes from word 0 until Halt, the outermost Lev or a fault; returns
+// the run's result (0 after a fault, with m->fault and m->faultWord set).
+int32_t Vm_execute(VmMachine *m);
+// Entry of a label beyond the direct table, or -1.
+int32_t Vm_sparseLabel(const VmMachine *m, int32_t label);

@@ -1,0 +1,251 @@
+// The natives of opcode 61: printf, and the graph window's platform-neutral
+// logic (openWin, setPix, flushWin, waitInf) on top of the backend of
+// graph_win.h. Also the table behind text words.
+#include "vm/natives.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "base/alloc.h"
+#include "vm/graph_win.h"
+#include "vm/png_out.h"
+#include "vm/vm.h"
+
+GraphWin *currentGraphWin = nullptr;
+
+// ---- Text words
+
+// The texts in the order they were entered; word VM_TEXT_BASE + i is
+// texts[i]. Starts absent (not Buf_empty) so that it needs no dynamic
+// initialisation.
+static Buf texts = nullptr;
+
+int32_t Vm_textWord(const char *text) {
+  if (!texts) texts = Buf_empty;
+  int32_t index = Buf_len(texts) / (int32_t)sizeof(const char *);
+  if (index >= VM_TEXT_LIMIT - VM_TEXT_BASE) fatal("Vm_textWord: too many string literals");
+  *(const char **)Buf_push(&texts, sizeof(const char *)) = text;
+  return VM_TEXT_BASE + index;
+}
+
+const char *Vm_wordText(int32_t word) {
+  if (!texts) return nullptr;
+  uint32_t i = (uint32_t)word - (uint32_t)VM_TEXT_BASE;
+  if (i >= (uint32_t)(Buf_len(texts) / (int32_t)sizeof(const char *))) return nullptr;
+  return ((const char **)texts)[i];
+}
+
+void Vm_forgetTexts() {
+  if (texts) Buf_free(&texts);
+  texts = nullptr;
+}
+
+// ---- printf
+
+// A width or precision beyond this is taken as this: it keeps one
+// conversion from asking for gigabytes.
+enum { PRINTF_FIELD_LIMIT = 1 << 20 };
+
+static int32_t clampField(int64_t v) { return v > PRINTF_FIELD_LIMIT ? PRINTF_FIELD_LIMIT : (int32_t)v; }
+
+static const char *readDigits(const char *p, int32_t *v) {
+  int64_t n = 0;
+  for (; *p >= '0' && *p <= '9'; p++)
+    if ((n = n * 10 + (*p - '0')) > PRINTF_FIELD_LIMIT) n = PRINTF_FIELD_LIMIT;
+  *v = (int32_t)n;
+  return p;
+}
+
+// Each conversion is rebuilt as a format of its own and formatted with
+// exactly one argument of the type the conversion expects, so nothing in
+// the format text can make the library read arguments that are not there.
+// Length modifiers other than h and hh are dropped: every value is a
+// 32-bit word.
+int32_t Vm_formatPrintf(Buf *out, const int32_t *values, int32_t count) {
+  int32_t start = Buf_len(*out);
+  const char *p = count > 0 ? Vm_wordText(values[0]) : nullptr;
+  if (!p) return 0;
+  int32_t next = 1;
+  auto take = [&]() -> int32_t { return next < count ? values[next++] : (next++, 0); };
+  while (*p) {
+    if (*p != '%') {
+      const char *q = std::strchr(p, '%');
+      int64_t n = q ? q - p : (int64_t)std::strlen(p);
+      Buf_append(out, p, n);
+      p += n;
+      continue;
+    }
+    const char *conv = p++;
+    if (*p == '%') {
+      Buf_append(out, "%", 1);
+      p++;
+      continue;
+    }
+    char spec[48];
+    int len = 0;
+    spec[len++] = '%';
+    bool seen[5] = {false, false, false, false, false};
+    for (const char *f; *p && (f = std::strchr("-+ #0'", *p)); p++) {
+      int k = (int)(f - "-+ #0'");
+      if (k < 5 && !seen[k]) {
+        seen[k] = true;
+        spec[len++] = *p;
+      }
+    }
+    int32_t width = -1, precision = -1;
+    if (*p == '*') {
+      p++;
+      int64_t w = take();
+      if (w < 0) {
+        if (!seen[0]) spec[len++] = '-';
+        w = -w;
+      }
+      width = clampField(w);
+    } else if (*p >= '0' && *p <= '9') {
+      p = readDigits(p, &width);
+    }
+    if (*p == '.') {
+      p++;
+      if (*p == '*') {
+        p++;
+        int32_t v = take();
+        precision = v < 0 ? -1 : clampField(v);
+      } else {
+        p = readDigits(p, &precision);
+      }
+    }
+    const char *shortness = "";
+    if (p[0] == 'h' && p[1] == 'h') shortness = "hh", p += 2;
+    else if (p[0] == 'h') shortness = "h", p++;
+    while (*p && std::strchr("lLjztq", *p)) p++;
+    char c = *p;
+    if (!c) {  // an unfinished conversion prints as written
+      Buf_append(out, conv, -1);
+      break;
+    }
+    p++;
+    if (width >= 0) len += std::snprintf(spec + len, sizeof spec - len, "%d", (int)width);
+    if (precision >= 0) len += std::snprintf(spec + len, sizeof spec - len, ".%d", (int)precision);
+    switch (c) {
+      case 'd': case 'i':
+        std::snprintf(spec + len, sizeof spec - len, "%s%c", shortness, c);
+        Buf_printf(out, spec, (int)take());
+        break;
+      case 'u': case 'o': case 'x': case 'X':
+        std::snprintf(spec + len, sizeof spec - len, "%s%c", shortness, c);
+        Buf_printf(out, spec, (unsigned)take());
+        break;
+      case 'c':
+        std::snprintf(spec + len, sizeof spec - len, "c");
+        Buf_printf(out, spec, (int)take());
+        break;
+      case 's': {
+        const char *text = Vm_wordText(take());
+        std::snprintf(spec + len, sizeof spec - len, "s");
+        Buf_printf(out, spec, text ? text : "(null)");
+        break;
+      }
+      case 'n':  // never writes anywhere; its value is used up
+        take();
+        break;
+      default:  // floating and pointer conversions have no value here
+        Buf_append(out, conv, p - conv);
+        break;
+    }
+  }
+  return Buf_len(*out) - start;
+}
+
+static int32_t nativePrintf(const int32_t *values, int32_t count) {
+  static Buf text = Buf_empty;
+  Buf_setLen(&text, 0);
+  int32_t n = Vm_formatPrintf(&text, values, count);
+  if (n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n) return -1;
+  return n;
+}
+
+// ---- Graph window
+
+static const char *pngPath = nullptr;
+static bool pngFailed = false;
+
+void Vm_setPngPath(const char *path) { pngPath = path && *path ? path : nullptr; }
+
+static void putLe(uint8_t *p, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+static void nativeOpenWin(int32_t width, int32_t height) {
+  if (currentGraphWin) return;  // one window per process
+  if (width <= 0 || height <= 0 || (int64_t)width * height * 4 > INT32_MAX) return;
+  GraphWin *w = (GraphWin *)malloc_(sizeof(GraphWin));
+  std::memset(w, 0, sizeof *w);
+  std::strcpy(w->name, "graph");
+  w->width = width;
+  w->height = height;
+  w->pixels = (uint32_t *)malloc_((int64_t)width * height * 4);
+  std::memset(w->pixels, 0, (size_t)width * height * 4);
+  // Bitmap header: size 40, width, -height (top row first), 1 plane, 32
+  // bits per pixel, no compression; the rest and the colour entry are 0.
+  putLe(w->bitmapInfo, 40, 4);
+  putLe(w->bitmapInfo + 4, (uint32_t)width, 4);
+  putLe(w->bitmapInfo + 8, (uint32_t)-height, 4);
+  putLe(w->bitmapInfo + 12, 1, 2);
+  putLe(w->bitmapInfo + 14, 32, 2);
+  currentGraphWin = w;
+  GraphWin_start(w);
+  std::this_thread::sleep_for(std::chrono::milliseconds(128));
+}
+
+static void nativeSetPix(int32_t x, int32_t y, int32_t colour) {
+  GraphWin *w = currentGraphWin;
+  if (!w || x < 0 || y < 0 || x >= w->width || y >= w->height) return;
+  w->pixels[x + (int64_t)y * w->width] = (uint32_t)colour;
+}
+
+static void flush() {
+  GraphWin *w = currentGraphWin;
+  if (!w) return;
+  GraphWin_repaint(w);
+  if (!pngPath) return;
+  pngFailed = !PngOut_write(pngPath, w->pixels, w->width, w->height);
+  if (pngFailed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "png: cannot write \"%s\"\n", pngPath);
+  }
+}
+
+static void nativeWaitInf(bool bounded, int *fault) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (currentGraphWin) {
+    flush();
+  } else if (pngPath) {
+    std::fprintf(stderr, "png: no window was opened: nothing written to \"%s\"\n", pngPath);
+    pngFailed = true;
+  }
+  if (bounded) {
+    *fault = VM_FAULT_WAIT_INF;
+    return;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (pngPath) std::exit(pngFailed ? 1 : 0);
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+}
+
+int32_t Vm_callNative(int index, const int32_t *values, int32_t count, bool bounded, int *fault) {
+  int32_t v[3];
+  for (int i = 0; i < 3; i++) v[i] = i < count ? values[i] : 0;
+  switch (index) {
+    case VM_PRINTF: return nativePrintf(values, count);
+    case VM_OPEN_WIN: nativeOpenWin(v[0], v[1]); return 0;
+    case VM_SET_PIX: nativeSetPix(v[0], v[1], v[2]); return 0;
+    case VM_FLUSH_WIN: flush(); return 0;
+    case VM_WAIT_INF: nativeWaitInf(bounded, fault); return 0;
+    default: return 0;
+  }
+}

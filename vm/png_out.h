@@ -1,0 +1,7 @@
+// Writes the graph window's picture to a PNG file.
+#pragma once
+#include <cstdint>
+
+// pixels: width * height values 0x00RRGGBB, top row first. Returns false
+// when the file cannot be written.
+bool PngOut_write(const char *path, const uint32_t *pixels, int32_t width, int32_t height);
