@@ -8,10 +8,14 @@
 //   --- stdout [noeol] [escaped] expected standard output (default: empty)
 //   --- stderr [noeol] [escaped] expected standard error (default: empty)
 //   --- status                   a line with the expected exit status (default 0)
+//   --- end                      closes the section; lines up to the next
+//                                marker are comments
 // A section runs to the next line starting with "--- " or "=== ". Its text
-// is its lines, each with its newline; "noeol" drops the last newline and
-// "escaped" decodes \n \t \\ \xNN in it. Lines before the first case and
-// lines starting with "#" between cases are comments.
+// is its lines, each with its newline, blank lines included (so a blank line
+// before the next "=== " belongs to the section: close it with "--- end" to
+// keep a separator); "noeol" drops the last newline and "escaped" decodes
+// \n \t \\ \xNN in it. Lines outside sections that are not "arg:" lines are
+// comments.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -102,6 +106,7 @@ std::vector<Case> loadCases() {
         } else if (kind == "stdout") section = &c->out;
         else if (kind == "stderr") section = &c->err;
         else if (kind == "status") { statusText.clear(); section = &statusText; }
+        else section = nullptr;  // "end"
         continue;
       }
       if (section == &statusText) {
