@@ -50,6 +50,7 @@ struct Child {
   int in = -1, out = -1, err = -1;
   std::string outText, errText;
   int status = -2;  // exit status once reaped; -1 when ended by a signal
+  std::string cwd;  // working directory of the child, when set
 
   // Runs fn() in the child (then _exit with its result), or execs argv when
   // fn is empty. extraEnv entries are "NAME=value", or "NAME" to unset.
@@ -75,6 +76,7 @@ struct Child {
         if (eq == std::string::npos) unsetenv(e.c_str());
         else setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
       }
+      if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
       if (argv.empty()) _exit(fn());
       std::vector<char *> cargv;
       for (auto &a : argv) cargv.push_back(const_cast<char *>(a.c_str()));
