@@ -10,6 +10,7 @@
 
 #include "tests/x11/x11_support.h"
 #include "vm/graph_win.h"
+#include "vm/natives.h"
 
 using namespace x11test;
 
@@ -47,6 +48,23 @@ int driveWindow(int width, int height) {
     std::fflush(stdout);
   }
   _exit(0);
+}
+
+// The child of the natives test: what a word program does through opcode 61.
+int drawWithNatives() {
+  int fault = 0;
+  auto call = [&](int native, std::vector<int32_t> values) {
+    int32_t count = (int32_t)values.size();
+    values.resize(9, 0);
+    Vm_callNative(native, values.data(), count, false, &fault);
+  };
+  call(VM_OPEN_WIN, {64, 48});
+  call(VM_SET_PIX, {0, 0, 0xFF0000});
+  call(VM_SET_PIX, {63, 0, 0x00FF00});
+  call(VM_FLUSH_WIN, {});
+  call(VM_PRINTF, {Vm_textWord("drawn %d\n"), 5});
+  call(VM_WAIT_INF, {});
+  return 3;  // never reached
 }
 
 class GraphWinX11 : public ::testing::Test {
@@ -208,6 +226,21 @@ TEST_F(GraphWinX11, GoesOnWhenTheServerGoesAway) {
   EXPECT_EQ(child.status, 0) << child.errText;
   EXPECT_EQ(child.outText, "flushed 1\nflushed 2\nhandle\n");
   EXPECT_EQ(child.errText, "");
+}
+
+// The natives on top of the backend: the picture shows, and what the
+// program printed reaches the pipe before waitInf waits.
+TEST_F(GraphWinX11, NativesDrawAndWaitInfFlushesOutputFirst) {
+  ASSERT_TRUE(child.start(drawWithNatives, {}, {"DISPLAY=" + xvfb.name()}));
+  EXPECT_TRUE(child.readUntil("drawn 5\n", 10000)) << child.outText << child.errText;
+  ASSERT_NE(waitViewable(), 0u);
+  Shot s = shoot();
+  ASSERT_EQ(s.width, 64);
+  ASSERT_EQ(s.height, 48);
+  EXPECT_EQ(s.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(s.at(63, 0), 0x00FF00u);
+  EXPECT_EQ(s.at(1, 1), 0u);
+  EXPECT_TRUE(child.alive()) << "waitInf returned";
 }
 
 // No window: the program goes on, repaints return at once and nothing
