@@ -17,6 +17,14 @@ struct TableKey {
 struct MacroTable {
   Buf items;                    // record pointers in ascending key order
   void (*freeItem)(void *item); // releases one record, or none
+  // The records' hashes in the same order, so that a search reads one
+  // dense array and touches a record only when the hashes are equal.
+  Buf hashes;
+  // One bit per hash value modulo the filter size, set for every inserted
+  // key: most words of a text are no macro, and a clear bit answers
+  // "absent" without a search. Bits of removed keys stay set until the
+  // filter is rebuilt as the table grows.
+  Buf filter;
 };
 
 // One definition of a macro: its argument patterns (typed definitions
