@@ -2,12 +2,20 @@
 // interface (no setjmp error handling to thread through C++).
 #include "vm/png_out.h"
 
-#include <png.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/alloc.h"
+
+#ifdef ORKA_NO_PNG
+// A build without libpng (the Windows one) has no PNG output.
+bool PngOut_write(const char *, const uint32_t *, int32_t, int32_t) {
+  std::fprintf(stderr, "png: this build of orka has no PNG output (made without libpng)\n");
+  return false;
+}
+#else
+#include <png.h>
 
 bool PngOut_write(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
   if (!path || !*path || width <= 0 || height <= 0) return false;
@@ -30,3 +38,4 @@ bool PngOut_write(const char *path, const uint32_t *pixels, int32_t width, int32
   std::free(rgb);
   return ok != 0;
 }
+#endif
