@@ -32,35 +32,35 @@
 // registers. defRight(X, Int:) cuts the prefix off and leaves the number.
 //
 // Labels get these numbers:
-//   0          a trap: a goto to a name that is no label (such a name is
-//              worth 0) lands here, prints a message and halts.
-//   1          where the program starts, just past the trap.
+//   0, 1       never defined. A goto to a name that is no label turns into
+//              a jump to label 0 (an unknown name is worth 0), which the
+//              machine reports as a jump to an undefined label.
 //   2, 4, 6... user labels: "#defineX done  defEnum(1)" gives them 1, 2,
 //              3, ... from counter 1, and label k becomes 2k.
 //   3, 5, 7... generated labels LT0000, LT0001, ...: LTn becomes 2n + 3.
 //              The digits after "LT" are read in decimal, the leading zeros
 //              taken off first (a leading zero would make them octal).
 // Even and odd numbers never meet, however many labels of either kind a
-// program has. User label names starting with "LT" are therefore reserved.
+// program has. Generated labels are told apart by their "LT", so user label
+// names starting with "LT" are reserved.
 //
-// Every name this header defines is reserved too: a variable or label must
-// not be called Let, Add, tmp3, printf, Int, CInt, Txt, orka_label, and so on.
+// The names this header defines and the prefix words are reserved as well:
+// a variable or label must not be called Let, Add, tmp3, printf, Int, CInt,
+// Txt, orka_label, and so on. Declare each variable once: a second
+// declaration would define its register number as a macro.
 #endif
-
-defEnum(0, 0)
-defEnum(1, 1)
-
 #if 0
-// The trap at label 0, jumped over at the start (label 1).
+
+
+// Counter 1 numbers the user labels and starts at 1, so that label number
+// 0 stays free (see above). The form is written in a #defineX line, whose
+// text is expanded before the (empty) macro is defined, so that setting
+// the counter leaves no line behind: this header adds no text of its own
+// to the program, only definitions.
 #endif
-1, 1, 0, 0,
-3, 0, 0, 0,
-4, 255, "goto: no such label\n", 0,
-61, printf, 1, 255, 0, 255, 0, 0,
-2, 1, 0, 0,
-3, 1, 0, 0,
-
+#defineX orka_setup defEnum(1, 1)
 #if 0
+
 // Frame bracket and statement end. The clang mode puts
 // Ent_III(256,256,0) before the program and Lev_III(256,256,0) after it:
 // one frame of 256 integer and 256 double registers, no local words.
@@ -68,8 +68,8 @@ defEnum(1, 1)
 #define Ent_III(a, b, c) 62, a, b, c, 0, 0, 0, 0
 #define Lev_III(a, b, c) 63, a, b, c
 #define Semi()
-
 #if 0
+
 // Label numbers (see above). The plain definition, tried last, takes a
 // user label, which expands to its counter value later: (done)*2 becomes
 // (1)*2. The typed ones take the generated labels by their leading zeros.
@@ -79,8 +79,8 @@ defEnum(1, 1)
 #typedDef orka_label(LT0, L) defRight(L, LT0)*2+3
 #typedDef orka_label(LT00, L) defRight(L, LT00)*2+3
 #typedDef orka_label(LT000, L) defRight(L, LT000)*2+3
-
 #if 0
+
 // Labels and jumps: Lbl_T is opcode 3, Jmp_T opcode 1, and Jne(r, 0, L)
 // is Jne_TRI (58), which jumps while register r is not 0. A constant
 // condition is first loaded into the spare register.
@@ -89,14 +89,14 @@ defEnum(1, 1)
 #define Jmp_T(L) 1, orka_label(L), 0, 0
 #typedDef Jne(Int:, r, CInt:, z, Txt:, L) 58, orka_label(defRight(L, Txt:)), defRight(r, Int:), defRight(z, CInt:)
 #typedDef Jne(CInt:, r, CInt:, z, Txt:, L) 4, 255, defRight(r, CInt:), 0, 58, orka_label(defRight(L, Txt:)), 255, defRight(z, CInt:)
-
 #if 0
+
 // Moves: Let_RI (4) for a constant, Let_RR (5) for a register.
 #endif
 #typedDef Let(Int:, d, CInt:, s) 4, defRight(d, Int:), defRight(s, CInt:), 0
 #typedDef Let(Int:, d, Int:, s) 5, defRight(d, Int:), defRight(s, Int:), 0
-
 #if 0
+
 // Binary operators, d = x op y, each in four forms:
 //   register op register   the reg opcode
 //   register op constant   the imm opcode
@@ -109,96 +109,80 @@ defEnum(1, 1)
 //   constant op constant   the left constant goes into the spare register
 //                          and the imm opcode does the rest at run time
 #endif
-
 #typedDef Add(Int:, d, Int:, x, Int:, y) 17, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Add(Int:, d, Int:, x, CInt:, y) 16, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Add(Int:, d, CInt:, x, Int:, y) 16, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Add(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 16, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Sub(Int:, d, Int:, x, Int:, y) 19, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Sub(Int:, d, Int:, x, CInt:, y) 18, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Sub(Int:, d, CInt:, x, Int:, y) 26, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Sub(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 18, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Mul(Int:, d, Int:, x, Int:, y) 21, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Mul(Int:, d, Int:, x, CInt:, y) 20, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Mul(Int:, d, CInt:, x, Int:, y) 20, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Mul(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 20, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Div(Int:, d, Int:, x, Int:, y) 23, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Div(Int:, d, Int:, x, CInt:, y) 22, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Div(Int:, d, CInt:, x, Int:, y) 27, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Div(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 22, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Mod(Int:, d, Int:, x, Int:, y) 25, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Mod(Int:, d, Int:, x, CInt:, y) 24, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Mod(Int:, d, CInt:, x, Int:, y) 28, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Mod(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 24, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef And(Int:, d, Int:, x, Int:, y) 11, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef And(Int:, d, Int:, x, CInt:, y) 10, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef And(Int:, d, CInt:, x, Int:, y) 10, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef And(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 10, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Or_(Int:, d, Int:, x, Int:, y) 7, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Or_(Int:, d, Int:, x, CInt:, y) 6, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Or_(Int:, d, CInt:, x, Int:, y) 6, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Or_(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 6, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Xor(Int:, d, Int:, x, Int:, y) 9, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Xor(Int:, d, Int:, x, CInt:, y) 8, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Xor(Int:, d, CInt:, x, Int:, y) 8, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Xor(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 8, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Shl(Int:, d, Int:, x, Int:, y) 13, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Shl(Int:, d, Int:, x, CInt:, y) 12, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Shl(Int:, d, CInt:, x, Int:, y) 4, 255, defRight(x, CInt:), 0, 13, defRight(d, Int:), 255, defRight(y, Int:)
 #typedDef Shl(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 12, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Shr(Int:, d, Int:, x, Int:, y) 15, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Shr(Int:, d, Int:, x, CInt:, y) 14, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Shr(Int:, d, CInt:, x, Int:, y) 4, 255, defRight(x, CInt:), 0, 15, defRight(d, Int:), 255, defRight(y, Int:)
 #typedDef Shr(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 14, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Clt(Int:, d, Int:, x, Int:, y) 33, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Clt(Int:, d, Int:, x, CInt:, y) 32, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Clt(Int:, d, CInt:, x, Int:, y) 38, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Clt(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 32, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Cle(Int:, d, Int:, x, Int:, y) 37, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Cle(Int:, d, Int:, x, CInt:, y) 36, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Cle(Int:, d, CInt:, x, Int:, y) 34, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Cle(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 36, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Cgt(Int:, d, Int:, x, Int:, y) 39, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Cgt(Int:, d, Int:, x, CInt:, y) 38, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Cgt(Int:, d, CInt:, x, Int:, y) 32, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Cgt(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 38, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Cge(Int:, d, Int:, x, Int:, y) 35, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Cge(Int:, d, Int:, x, CInt:, y) 34, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Cge(Int:, d, CInt:, x, Int:, y) 36, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Cge(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 34, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Ceq(Int:, d, Int:, x, Int:, y) 41, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Ceq(Int:, d, Int:, x, CInt:, y) 40, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Ceq(Int:, d, CInt:, x, Int:, y) 40, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Ceq(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 40, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #typedDef Cne(Int:, d, Int:, x, Int:, y) 43, defRight(d, Int:), defRight(x, Int:), defRight(y, Int:)
 #typedDef Cne(Int:, d, Int:, x, CInt:, y) 42, defRight(d, Int:), defRight(x, Int:), defRight(y, CInt:)
 #typedDef Cne(Int:, d, CInt:, x, Int:, y) 42, defRight(d, Int:), defRight(y, Int:), defRight(x, CInt:)
 #typedDef Cne(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 42, defRight(d, Int:), 255, defRight(y, CInt:)
-
 #if 0
+
 // The 16.16 fixed-point product, written by the program itself:
 // Mul64Shr_RRRI(d, a, b, s) sets d to (a * b) >> s, the product taken in 64
 // bits. d, a and b are variables; s is a number (16 for 16.16 values).
 #endif
 #typedDef Mul64Shr_RRRI(Int:, d, Int:, a, Int:, b, [0,1,2,3,4,5,6,7,8,9], s) 29, defRight(d, Int:), defRight(a, Int:), defRight(b, Int:), 0, s, 0, 0
 #typedDef Mul64Shr_RRRI(Int:, d, Int:, a, Int:, b, CInt:, s) 29, defRight(d, Int:), defRight(a, Int:), defRight(b, Int:), 0, defRight(s, CInt:), 0, 0
-
 #if 0
+
 // Native calls: CallNative_NIR (61) with the native's name, written bare so
 // that it evaluates to the native's word, the argument count, the result
 // register (tmp0, register 254), and the argument registers in
@@ -215,7 +199,6 @@ defEnum(1, 1)
 #define orka_call7(n, a, b, c, d, e, f, g) 61, n, 7, 254, 0, defRight(a, Int:), defRight(b, Int:), defRight(c, Int:), 0, defRight(d, Int:), defRight(e, Int:), defRight(f, Int:), 0, defRight(g, Int:), 0, 0
 #define orka_call8(n, a, b, c, d, e, f, g, h) 61, n, 8, 254, 0, defRight(a, Int:), defRight(b, Int:), defRight(c, Int:), 0, defRight(d, Int:), defRight(e, Int:), defRight(f, Int:), 0, defRight(g, Int:), defRight(h, Int:), 0
 #define orka_call9(n, a, b, c, d, e, f, g, h, i) 61, n, 9, 254, 0, defRight(a, Int:), defRight(b, Int:), defRight(c, Int:), 0, defRight(d, Int:), defRight(e, Int:), defRight(f, Int:), 0, defRight(g, Int:), defRight(h, Int:), defRight(i, Int:)
-
 #define printf() orka_call0(printf)
 #define printf(a) orka_call1(printf, a)
 #define printf(a, b) orka_call2(printf, a, b)
@@ -226,7 +209,6 @@ defEnum(1, 1)
 #define printf(a, b, c, d, e, f, g) orka_call7(printf, a, b, c, d, e, f, g)
 #define printf(a, b, c, d, e, f, g, h) orka_call8(printf, a, b, c, d, e, f, g, h)
 #define printf(a, b, c, d, e, f, g, h, i) orka_call9(printf, a, b, c, d, e, f, g, h, i)
-
 #define openWin() orka_call0(openWin)
 #define openWin(a) orka_call1(openWin, a)
 #define openWin(a, b) orka_call2(openWin, a, b)
@@ -237,7 +219,6 @@ defEnum(1, 1)
 #define openWin(a, b, c, d, e, f, g) orka_call7(openWin, a, b, c, d, e, f, g)
 #define openWin(a, b, c, d, e, f, g, h) orka_call8(openWin, a, b, c, d, e, f, g, h)
 #define openWin(a, b, c, d, e, f, g, h, i) orka_call9(openWin, a, b, c, d, e, f, g, h, i)
-
 #define setPix() orka_call0(setPix)
 #define setPix(a) orka_call1(setPix, a)
 #define setPix(a, b) orka_call2(setPix, a, b)
@@ -248,7 +229,6 @@ defEnum(1, 1)
 #define setPix(a, b, c, d, e, f, g) orka_call7(setPix, a, b, c, d, e, f, g)
 #define setPix(a, b, c, d, e, f, g, h) orka_call8(setPix, a, b, c, d, e, f, g, h)
 #define setPix(a, b, c, d, e, f, g, h, i) orka_call9(setPix, a, b, c, d, e, f, g, h, i)
-
 #define flushWin() orka_call0(flushWin)
 #define flushWin(a) orka_call1(flushWin, a)
 #define flushWin(a, b) orka_call2(flushWin, a, b)
@@ -259,7 +239,6 @@ defEnum(1, 1)
 #define flushWin(a, b, c, d, e, f, g) orka_call7(flushWin, a, b, c, d, e, f, g)
 #define flushWin(a, b, c, d, e, f, g, h) orka_call8(flushWin, a, b, c, d, e, f, g, h)
 #define flushWin(a, b, c, d, e, f, g, h, i) orka_call9(flushWin, a, b, c, d, e, f, g, h, i)
-
 #define waitInf() orka_call0(waitInf)
 #define waitInf(a) orka_call1(waitInf, a)
 #define waitInf(a, b) orka_call2(waitInf, a, b)
@@ -270,8 +249,8 @@ defEnum(1, 1)
 #define waitInf(a, b, c, d, e, f, g) orka_call7(waitInf, a, b, c, d, e, f, g)
 #define waitInf(a, b, c, d, e, f, g, h) orka_call8(waitInf, a, b, c, d, e, f, g, h)
 #define waitInf(a, b, c, d, e, f, g, h, i) orka_call9(waitInf, a, b, c, d, e, f, g, h, i)
-
 #if 0
+
 // The temporaries: tmpN is register 254 - N.
 #endif
 #define tmp0 Int:254

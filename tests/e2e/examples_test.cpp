@@ -1,0 +1,81 @@
+// The programs in examples/ run through clang mode and print what their
+// comments promise; the drawing one writes its picture as a PNG through the
+// png: word, which is read back and checked pixel by pixel.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readExample(const std::string &name) {
+  std::ifstream in(std::string(ORKA_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult runExample(const std::string &name, std::vector<std::string> extra = {},
+                     std::string *dir = nullptr) {
+  std::string src = readExample(name);
+  EXPECT_FALSE(src.empty()) << name;
+  std::vector<std::string> args = {"clang:1", "src:" + name};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return Orka_run(args, {{name, src}}, 60, dir);
+}
+
+TEST(Examples, PrintWhatTheyPromise) {
+  struct { const char *name, *out; } cases[] = {
+      {"hello.c", "Hello, world!\n2 + 3 = 5\n"},
+      {"loop.c",
+       "sum of squares 1..10 = 385\n1! = 1\n2! = 2\n3! = 6\n4! = 24\n5! = 120\n6! = 720\n"
+       "7! = 5040\n8! = 40320\n9! = 362880\n10! = 3628800\n3...\n2...\n1...\nliftoff\n"},
+      {"fixed.c", "e   = 2.7182\ne*e = 7.3888\n"},
+  };
+  for (auto &c : cases) {
+    RunResult r = runExample(c.name);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+  }
+}
+
+TEST(Examples, PictureIsDrawn) {
+  std::string dir;
+  RunResult r = runExample("picture.c", {"png:picture.png"}, &dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  std::string path = dir + "/picture.png";
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  fs::remove_all(dir);
+  EXPECT_EQ(image.width, 256u);
+  EXPECT_EQ(image.height, 192u);
+  // Red follows x, green follows y, and blue marks the band |x - y| <= 8.
+  struct { int x, y, r, g, b; } pixels[] = {
+      {0, 0, 0, 0, 255},     {10, 12, 10, 12, 255}, {100, 50, 100, 50, 0},
+      {30, 39, 30, 39, 0},   {30, 38, 30, 38, 255}, {255, 191, 255, 191, 0},
+      {180, 180, 180, 180, 255},
+  };
+  for (auto &p : pixels) {
+    const png_byte *px = &rgb[((size_t)p.y * image.width + p.x) * 3];
+    EXPECT_EQ(px[0], p.r) << p.x << "," << p.y;
+    EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
+    EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
