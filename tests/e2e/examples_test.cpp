@@ -2,7 +2,13 @@
 // comments promise; the drawing one writes its picture as a PNG through the
 // png: word, which is read back and checked pixel by pixel.
 #include <gtest/gtest.h>
+
+// A build without libpng (possible on Windows) cannot write or read the
+// picture; the drawing example is then skipped.
+#if __has_include(<png.h>)
 #include <png.h>
+#define ORKA_TEST_PNG 1
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -49,6 +55,9 @@ TEST(Examples, PrintWhatTheyPromise) {
 }
 
 TEST(Examples, PictureIsDrawn) {
+#ifndef ORKA_TEST_PNG
+  GTEST_SKIP() << "built without libpng";
+#else
   std::string dir;
   RunResult r = runExample("picture.c", {"png:picture.png"}, &dir);
   EXPECT_EQ(r.status, 0);
@@ -76,6 +85,7 @@ TEST(Examples, PictureIsDrawn) {
     EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
     EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
   }
+#endif
 }
 
 }  // namespace
