@@ -54,9 +54,9 @@ static void removeDefinition(MacroTable *macros, Macro *m, int32_t slot, int32_t
 const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lexer *lx,
                                        Buf *args, int remove, int32_t *span) {
   int32_t n = lx->len;
-  Buf_setLen(args, 0);
   Macro *m = (Macro *)MacroTable_findText(macros, name, n);
   if (!m) return nullptr;
+  Buf_setLen(args, 0);
   int32_t sp = n, slot = -1, index = -1;
   if (name + n < lx->end && name[n] == '(') {
     const char *lineStart = name;
@@ -172,8 +172,7 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
       expandDefinedx(t, begin, end, argLex, line, macros, args);
       return 1;
     }
-    Lexer_set(argLex, t, end);
-    Lexer_next(argLex);
+    *argLex = *lex;  // the same as reading the word again from t
     int32_t span = 0;
     const Buf *body = Preprocessor_findDefinition(macros, t, argLex, args, 0, &span);
     if (!body) continue;

@@ -220,7 +220,7 @@ void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
   while (SourceFile *top = Preprocessor_SourceFiles_top(s)) {
     top->pos = cutLine(line, top->pos, Buf_end(top->text));
     if (Buf_len(*line) > 0) {
-      top->line++;
+      top->line = (int32_t)((uint32_t)top->line + 1u);  // #line may have set the maximum
       return;
     }
     Buf_header(s->stack)->length -= (int32_t)sizeof(SourceFile *);

@@ -1,11 +1,11 @@
 // The source stack: specifications, file reading, line cutting, pending
 // text, #include and #line, and loadText.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,7 @@ class SourceFiles : public testing::Test {
     LexTables_init(&lexTables);
     saved = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("orka_src_" + std::to_string(getpid()) + "_" +
+          ("orka_src_" + std::to_string(std::random_device{}()) + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
