@@ -10,6 +10,7 @@
 #define ORKA_TEST_PNG 1
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,13 @@
 #include <vector>
 
 #include "runner.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -86,6 +94,40 @@ TEST(Examples, PictureIsDrawn) {
     EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
   }
 #endif
+}
+
+// Points the runner at another binary (ORKA_BIN), or back at the default.
+void setBinary(const char *path) {
+#ifdef _WIN32
+  _putenv_s("ORKA_BIN", path ? path : "");
+#else
+  if (path) setenv("ORKA_BIN", path, 1);
+  else unsetenv("ORKA_BIN");
+#endif
+}
+
+// The layout "cmake --install" makes: bin/orka and
+// share/orka/headers/orka-clang-v0.h. Run from a scratch folder, the
+// program finds the header through its own location.
+TEST(Examples, InstalledLayoutFindsTheHeader) {
+  fs::path root = fs::temp_directory_path() / ("orka-install-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "share/orka/headers");
+  std::string bin = Orka_binary();
+  fs::path exe = root / "bin" / fs::path(bin).filename();
+  fs::copy_file(bin, exe);
+  fs::copy_file(fs::path(ORKA_SOURCE_DIR) / "headers/orka-clang-v0.h",
+                root / "share/orka/headers/orka-clang-v0.h");
+  const char *old = std::getenv("ORKA_BIN");
+  std::string saved = old ? old : "";
+  setBinary(exe.string().c_str());
+  RunResult r = Orka_run({"clang:1", "src:hello.c"}, {{"hello.c", readExample("hello.c")}});
+  setBinary(old ? saved.c_str() : nullptr);
+  fs::remove_all(root);
+  EXPECT_EQ(r.out, "Hello, world!\n2 + 3 = 5\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
