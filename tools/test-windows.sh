@@ -119,8 +119,73 @@ waitFor() {
   done
   return 1
 }
+# The probe drives the backend directly and checks what it can from inside;
+# the screenshot checks what the X server shows. Wine without a window
+# manager gives the client area an X window of its own, titled like the
+# Windows window.
+windowProbe() {
+  timeout 120 "$wine" "$win/window_probe.exe" 60 >"$win/probe.log" 2>&1 &
+  local pid=$!
+  if waitFor "$win/probe.log" '^probe ' 60; then
+    cat "$win/probe.log"
+    grep -q '^probe ready' "$win/probe.log" && note ok "window probe" || note FAIL "window probe"
+    local got want="160x120 ff0000 00ff00 0000ff 000000 000000"
+    got=$(xwd -name graph -silent >"$win/probe.xwd" &&
+      python3 tests/windows/image_pixels.py "$win/probe.xwd" 0,0 10,5 159,119 1,0 80,60) || true
+    if [ "$got" = "$want" ]; then note ok "probe screenshot shows the pixels"
+    else note FAIL "probe screenshot shows the pixels: got '$got', want '$want'"
+    fi
+  else
+    cat "$win/probe.log"
+    note FAIL "window probe answered"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# The drawing example run by orka.exe must show in its window exactly the
+# picture that the Linux build writes with png: (made with no display, so
+# that no X window of its own gets in the way).
+drawingExample() {
+  local example=examples/picture.c
+  if [ ! -f "$example" ]; then
+    echo "skipped: the drawing example $example is not there yet"
+    return
+  fi
+  rm -f "$win/picture.png"
+  if ! env -u DISPLAY timeout 60 "$root/build/orka" clang:1 "src:$example" \
+      "png:$win/picture.png" >"$win/picture-linux.log" 2>&1 || [ ! -f "$win/picture.png" ]; then
+    cat "$win/picture-linux.log"
+    note FAIL "the Linux build draws $example into a PNG"
+    return
+  fi
+  local want size got=
+  want=$(python3 tests/windows/image_pixels.py "$win/picture.png" 0,0)
+  size=${want%% *}
+  want=$(python3 tests/windows/image_pixels.py "$win/picture.png" --digest "${size%x*}" "${size#*x}")
+  timeout 120 "$wine" "$win/orka.exe" clang:1 "src:$example" >"$win/picture.log" 2>&1 &
+  local pid=$!
+  # The program draws, repaints and then waits forever: take screenshots
+  # until one shows the whole picture, for a bounded time.
+  for ((t = 0; t < 60; t++)); do
+    sleep 1
+    got=$(xwd -name graph -silent >"$win/picture.xwd" 2>/dev/null &&
+      python3 tests/windows/image_pixels.py "$win/picture.xwd" --digest "${size%x*}" "${size#*x}" \
+        2>/dev/null) || true
+    [ "$got" != "$want" ] || break
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  if [ "$got" = "$want" ]; then note ok "orka.exe shows $example in its window"
+  else
+    cat "$win/picture.log"
+    note FAIL "orka.exe shows $example in its window: got '$got', want '$want'"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
-  echo "skipped: the window check needs Xvfb and xwd (Debian: xvfb x11-apps)"
+  echo "skipped: the window checks need Xvfb and xwd (Debian: xvfb x11-apps)"
 else
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
     >"$win/xvfb.log" 2>&1 &
@@ -130,28 +195,14 @@ else
     note FAIL "Xvfb started"
   else
     export DISPLAY=:$(head -n 1 "$win/xvfb.display")
+    # Each check gets a fresh wineserver, so no window of the one before
+    # is left.
     startWineserver
     timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
-    timeout 120 "$wine" "$win/window_probe.exe" 60 >"$win/probe.log" 2>&1 &
-    probePid=$!
-    if waitFor "$win/probe.log" '^probe ' 60; then
-      cat "$win/probe.log"
-      grep -q '^probe ready' "$win/probe.log" && note ok "window probe" ||
-        note FAIL "window probe"
-      # Wine without a window manager gives the client area an X window of
-      # its own, titled like the Windows window.
-      got=$(xwd -name graph -silent >"$win/probe.xwd" &&
-        python3 tests/windows/xwd_pixels.py "$win/probe.xwd" 0,0 10,5 159,119 1,0 80,60) || true
-      want="160x120 ff0000 00ff00 0000ff 000000 000000"
-      if [ "$got" = "$want" ]; then note ok "screenshot shows the pixels"
-      else note FAIL "screenshot shows the pixels: got '$got', want '$want'"
-      fi
-    else
-      cat "$win/probe.log"
-      note FAIL "window probe answered"
-    fi
-    kill "$probePid" 2>/dev/null || true
-    wait "$probePid" 2>/dev/null || true
+    windowProbe
+    startWineserver
+    timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+    drawingExample
   fi
 fi
 
