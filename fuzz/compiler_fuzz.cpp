@@ -1,0 +1,53 @@
+// Fuzz target: the C-subset compiler on arbitrary text, set up and torn
+// down as the clang mode does it (label-define lines put in front of the
+// output, the pool released afterwards).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cc/compiler.h"
+#include "fuzz_support.h"
+
+struct Input {
+  const uint8_t *data;
+  size_t size;
+};
+
+static void body(void *p) {
+  Input *in = (Input *)p;
+  Buf text = Fuzz_exactBuf(in->data, in->size);
+  Lexer lx;
+  Lexer_set(&lx, text, text + in->size);
+  Buf out = Buf_empty;
+  Compiler c;
+  Compiler_init(&c, &lx, &out);
+  Compiler_translate(&c, COMPILER_STATEMENTS);
+  if (lx.pos < text || lx.pos > text + in->size) {
+    std::fprintf(stderr, "check failed: the lexer left the text\n");
+    std::abort();
+  }
+  Buf_splice(&out, 0, 0, c.labelDefs, Buf_len(c.labelDefs));
+  Compiler_free(&c);
+  Buf_terminate(&out);
+  // Every emitted line is complete: the text is empty or ends with a newline.
+  int32_t n = Buf_len(out);
+  if (n > 0 && out[n - 1] != '\n') {
+    std::fprintf(stderr, "check failed: output does not end with a newline\n");
+    std::abort();
+  }
+  Buf_free(&out);
+  Buf_free(&text);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  LexTables_init(&lexTables);
+  Fuzz_isolate(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 1 << 20) return -1;
+  Input in = {data, size};
+  Fuzz_run(body, &in);
+  return 0;
+}

@@ -1,0 +1,90 @@
+// Hostile inputs: texts built to exhaust the stack, the heap or the time of
+// a stage. Each must get its ordinary behaviour or a clear refusal, never a
+// crash or a run without end. Inputs found by fuzzing are kept here as
+// regression cases next to the stage they broke.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lex/args.h"
+#include "lex/calc.h"
+
+namespace {
+
+std::string repeat(const std::string &s, int n) {
+  std::string r;
+  r.reserve(s.size() * (size_t)n);
+  for (int i = 0; i < n; i++) r += s;
+  return r;
+}
+
+struct Eval {
+  int32_t value;
+  bool error;
+  size_t consumed;
+};
+
+Eval eval(const std::string &s) {
+  LexTables_init(&lexTables);
+  Calc calc;
+  Calc_init(&calc);
+  Lexer lx;
+  Lexer_set(&lx, s.data(), s.data() + s.size());
+  int32_t v = Calc_eval(&calc, &lx, CALC_WHOLE);
+  Eval r{v, calc.error != 0, (size_t)(lx.pos - s.data())};
+  EXPECT_EQ(calc.depth, 0);
+  Buf_free(&calc.scratch);
+  return r;
+}
+
+// 100,000 levels of nesting: the evaluator recurses once per level, so it
+// gives up with its error flag instead of overflowing the stack.
+TEST(HostileCalc, DeepNestingSetsTheErrorFlag) {
+  const int n = 100000;
+  struct { std::string text; } cases[] = {
+      {repeat("(", n) + "1" + repeat(")", n)},
+      {repeat("(", n)},
+      {repeat("- ", n) + "1"},
+      {repeat("!~", n) + "1"},
+      {repeat("1+(", n) + "1" + repeat(")", n)},
+  };
+  for (auto &c : cases) {
+    Eval r = eval(c.text);
+    EXPECT_TRUE(r.error) << c.text.substr(0, 20);
+    EXPECT_LE(r.consumed, c.text.size());
+  }
+  // Long flat expressions need no depth and are evaluated in full; so is a
+  // deeply nested call form, whose argument list is skipped by counting.
+  Eval flat = eval(repeat("1+", n) + "1");
+  EXPECT_FALSE(flat.error);
+  EXPECT_EQ(flat.value, n + 1);
+  std::string call = repeat("f(", n) + repeat(")", n);
+  Eval calls = eval(call);
+  EXPECT_FALSE(calls.error);
+  EXPECT_EQ(calls.consumed, call.size());
+  Eval moderate = eval(repeat("(", 200) + "7" + repeat(")", 200));
+  EXPECT_FALSE(moderate.error);
+  EXPECT_EQ(moderate.value, 7);
+}
+
+// The splitter counts brackets without recursing: any depth is one item.
+TEST(HostileSplitArgs, DeepNestingIsOneItem) {
+  LexTables_init(&lexTables);
+  const int n = 100000;
+  std::string closed = repeat("(", n) + "x" + repeat(")", n) + ")";
+  std::string open = repeat("(", n) + "x";
+  for (const std::string *s : {&closed, &open}) {
+    Lexer lx;
+    Lexer_set(&lx, s->data(), s->data() + s->size());
+    Buf args = Buf_empty;
+    const char *stop = Lexer_splitArgs(&lx, &args);
+    ASSERT_EQ(Args_count(args), 1);
+    bool isClosed = s == &closed;
+    EXPECT_EQ(Args_items(args)[0].len, (int32_t)(s->size() - (isClosed ? 1 : 0)));
+    EXPECT_EQ(stop, s->data() + s->size() - (isClosed ? 1 : 0));
+    EXPECT_EQ(lx.kind, isClosed ? ')' : 0);
+    Buf_free(&args);
+  }
+}
+
+}  // namespace
