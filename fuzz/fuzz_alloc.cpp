@@ -58,11 +58,20 @@ void untrack(const volatile void *p) {
     }
 }
 
+void mallocHook(const volatile void *, size_t) {}
 void freeHook(const volatile void *p) { untrack(p); }
+
+// Inside a run, a single block above this size counts as memory exhaustion.
+// The fuzzer's inputs are a few kilobytes; a run that needs such a block is
+// a blow-up (a line doubled up to the preprocessor's bound, a huge window),
+// which the program meets with fatal as it would meet a full memory, and
+// this keeps such runs from taking seconds each.
+const int64_t kRunBlockLimit = 4 << 20;
 
 }  // namespace
 
 void *malloc_(int64_t sz) {
+  if (fatalJump && sz > kRunBlockLimit) fatal("malloc_: out of memory: sz=%d", (int)sz);
   void *p = sz >= 0 && sz <= INT32_MAX ? std::malloc(sz ? (size_t)sz : 1) : nullptr;
   if (!p) fatal("malloc_: out of memory: sz=%d", (int)sz);
   track(p);
@@ -71,8 +80,11 @@ void *malloc_(int64_t sz) {
 
 void *realloc_(void *block, int64_t sz0, int64_t sz1) {
   (void)sz0;
+  if (fatalJump && sz1 > kRunBlockLimit) fatal("realloc_: out of memory: sz1=%d", (int)sz1);
   void *p = sz1 >= 0 && sz1 <= INT32_MAX ? std::realloc(block, sz1 ? (size_t)sz1 : 1) : nullptr;
   if (!p) fatal("realloc_: out of memory: sz1=%d", (int)sz1);
+  // The allocator's free hook does not see the block that realloc retires.
+  untrack(block);
   track(p);
   return p;
 }
@@ -95,7 +107,14 @@ void fatal(const char *format, ...) {
 
 int Fuzz_run(void (*body)(void *), void *data) {
   static bool hooked;
-  if (!hooked) hooked = __sanitizer_install_malloc_and_free_hooks(nullptr, freeHook) != 0;
+  if (!hooked) {
+    // Both hooks are needed for the allocator to accept them.
+    hooked = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook) != 0;
+    if (!hooked) {
+      std::fprintf(stderr, "fuzz: cannot install the free hook\n");
+      std::abort();
+    }
+  }
   gen++;
   used = 0;
   overflow = false;
@@ -118,7 +137,7 @@ int Fuzz_run(void (*body)(void *), void *data) {
 }
 
 Buf Fuzz_exactBuf(const uint8_t *data, size_t size) {
-  BufHeader *h = (BufHeader *)std::malloc(sizeof(BufHeader) + (size ? size : 1));
+  BufHeader *h = (BufHeader *)malloc_((int64_t)(sizeof(BufHeader) + (size ? size : 1)));
   h->capacity = (int32_t)size;
   h->length = (int32_t)size;
   Buf b = (char *)(h + 1);

@@ -41,7 +41,7 @@ run_one() {
   # is a last guard should a target stop reacting altogether.
   timeout --kill-after=30 $((seconds + 120)) \
     "$root/build-fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+      -max_len=4096 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" $seeds </dev/null >"$work/log" 2>&1
 }
 
