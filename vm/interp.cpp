@@ -13,7 +13,7 @@
 #include "vm/opcodes.h"
 #include "vm/vm.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(ORKA_VM_SWITCH)
 #define VM_THREADED 1
 #endif
 
@@ -114,13 +114,17 @@ static int32_t execute(VmMachine *m) {
   } while (0)
 
 #ifdef VM_THREADED
-#define VM_LABEL_ADDRESS(name) &&L_##name,
-  static const void *const dispatchTable[VM_OPCODE_COUNT + 1] = {
-      VM_OPCODES(VM_LABEL_ADDRESS) &&L_VM_OPCODE_COUNT};
-#undef VM_LABEL_ADDRESS
-#define vmdispatch(o) goto *dispatchTable[o];
+  // Threaded code: before the run, every group's first word is replaced by
+  // the distance of its handler from the first one, so dispatch is an add
+  // and a jump with no table read in between.
+#define VM_LABEL_OFFSET(name) (int32_t)((const char *)&&L_##name - (const char *)&&L_Nop),
+  static const int32_t handlerOffsets[VM_OPCODE_COUNT + 1] = {
+      VM_OPCODES(VM_LABEL_OFFSET)(int32_t)((const char *)&&L_VM_OPCODE_COUNT - (const char *)&&L_Nop)};
+#undef VM_LABEL_OFFSET
+  for (int32_t g = 0; g < m->codeCount + 8; g += 4) m->code[g] = handlerOffsets[m->code[g]];
+#define vmdispatch(o) goto *(const void *)((const char *)&&L_Nop + (o));
 #define vmcase(l) L_##l:
-#define vmbreak do { FETCH(); goto *dispatchTable[op]; } while (0)
+#define vmbreak do { FETCH(); vmdispatch(op) } while (0)
 #else
 #define vmdispatch(o) switch (o)
 #define vmcase(l) case l:

@@ -12,6 +12,7 @@
 #include "lex/calc.h"
 #include "vm/graph_win.h"
 #include "vm/natives.h"
+#include "vm/opcodes.h"
 #include "vm/resolver.h"
 #include "vm/vm.h"
 
@@ -241,6 +242,23 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   callNative(VM_SET_PIX, {2, 0, 0x123456});
   EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(0), "");
   ASSERT_TRUE(readPng(later, &pic));
+  EXPECT_EQ(pic.at(2, 0), 0x123456u);
+
+  // The same from a word program: the run's memory is released or still
+  // reachable when waitInf ends the process.
+  std::vector<int32_t> program = {
+      Ent_III, 4, 0, 0, 0, 0, 0, 0,
+      Let_RI, 0, 4, 0, Let_RI, 1, 3, 0, CallNative_NIR, Vm_nativeWord(VM_OPEN_WIN), 2, 3, 0, 0, 1, 0,
+      Let_RI, 0, 1, 0, Let_RI, 1, 2, 0, Let_RI, 2, 0xABCDEF, 0,
+      CallNative_NIR, Vm_nativeWord(VM_SET_PIX), 3, 3, 0, 0, 1, 2,
+      CallNative_NIR, Vm_nativeWord(VM_WAIT_INF), 0, 3,
+      Lev_III, 0, 0, 0};
+  std::remove(later.c_str());
+  int32_t args[1] = {0};
+  EXPECT_EXIT(Vm_run(program.data(), (int32_t)program.size(), 1, args),
+              testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(readPng(later, &pic));
+  EXPECT_EQ(pic.at(1, 2), 0xABCDEFu);
   EXPECT_EQ(pic.at(2, 0), 0x123456u);
 
   // A bounded run stops at waitInf instead of ending the program.
