@@ -1,7 +1,6 @@
 // The natives: printf's formatting, the word resolver, and the graph
 // window's logic with its PNG copy.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -153,6 +152,10 @@ TEST(VmResolver, EvaluatesThroughTheCalculatorAndForgets) {
   EXPECT_EQ(Vm_wordText(word), nullptr);
 }
 
+// A build without libpng (possible on Windows) has no PNG output to test.
+#if __has_include(<png.h>)
+#include <png.h>
+
 struct Picture {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -216,6 +219,9 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   callNative(VM_SET_PIX, {1, 1, (int32_t)0xFF0000FF});  // bits 24 to 31 are ignored
   for (auto out : std::vector<std::vector<int32_t>>{{4, 0, 1}, {0, 3, 1}, {-1, 0, 1}, {0, -1, 1}})
     callNative(VM_SET_PIX, out);
+  EXPECT_EQ(w->pixels[0], 0xFF0000u);
+  EXPECT_EQ(w->pixels[5], 0xFF0000FFu);
+  EXPECT_EQ(w->pixels[11], 0x00FF00u);
   callNative(VM_FLUSH_WIN, {});
   Picture pic;
   ASSERT_TRUE(readPng(path, &pic));
@@ -276,5 +282,6 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
       testing::ExitedWithCode(1), "png: no window was opened");
   Vm_setPngPath(nullptr);
 }
+#endif
 
 }  // namespace
