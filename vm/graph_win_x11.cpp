@@ -56,22 +56,20 @@ static int GraphWin_onIoError(Display *) {
 }
 
 // The pixels are 0x00RRGGBB in the host's byte order: the visual must have
-// exactly those masks and the server must store such a depth in 32 bits.
+// exactly those masks and the server must store its pixels in 32 bits. Only
+// depth 24 will do: in a 32-bit visual the top byte is alpha, and the top
+// bytes of the pixels are not part of their colour.
 static bool GraphWin_findVisual(Display *dpy, XVisualInfo *vi) {
-  static const int depths[] = {24, 32};
-  for (int depth : depths) {
-    if (!XMatchVisualInfo(dpy, DefaultScreen(dpy), depth, TrueColor, vi)) continue;
-    if (vi->red_mask != 0xFF0000 || vi->green_mask != 0xFF00 || vi->blue_mask != 0xFF)
-      continue;
-    int count = 0;
-    XPixmapFormatValues *formats = XListPixmapFormats(dpy, &count);
-    bool fits = false;
-    for (int i = 0; i < count; i++)
-      if (formats[i].depth == depth && formats[i].bits_per_pixel == 32) fits = true;
-    if (formats) XFree(formats);
-    if (fits) return true;
-  }
-  return false;
+  if (!XMatchVisualInfo(dpy, DefaultScreen(dpy), 24, TrueColor, vi)) return false;
+  if (vi->red_mask != 0xFF0000 || vi->green_mask != 0xFF00 || vi->blue_mask != 0xFF)
+    return false;
+  int count = 0;
+  XPixmapFormatValues *formats = XListPixmapFormats(dpy, &count);
+  bool fits = false;
+  for (int i = 0; i < count; i++)
+    if (formats[i].depth == 24 && formats[i].bits_per_pixel == 32) fits = true;
+  if (formats) XFree(formats);
+  return fits;
 }
 
 // A fixed-size top-level window: min and max size are the size itself, and

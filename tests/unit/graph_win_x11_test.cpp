@@ -271,6 +271,22 @@ TEST_F(GraphWinX11, WithoutAWindowTheProgramGoesOn) {
   }
 }
 
+// A server without a 24-bit TrueColor visual gets no window either.
+TEST_F(GraphWinX11, NoWindowWithoutA24BitVisual) {
+  Xvfb shallow;
+  ASSERT_TRUE(shallow.start(findProgram("Xvfb"), "320x200x16")) << shallow.error;
+  startWindow(16, 16, {"DISPLAY=" + shallow.name()});
+  child.send("p 0 0 0xFF0000\nf\nh\nq\n");
+  child.readUntil("", 5000);
+  ASSERT_TRUE(child.wait(1000));
+  EXPECT_EQ(child.status, 0);
+  EXPECT_EQ(child.outText, "flushed 1\nno handle\n");
+  Display *other = XOpenDisplay(shallow.name().c_str());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(findWindow(other, "graph"), 0u);
+  XCloseDisplay(other);
+}
+
 }  // namespace
 
 #else

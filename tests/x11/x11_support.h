@@ -166,7 +166,7 @@ struct Xvfb {
 
   std::string name() const { return ":" + std::to_string(display); }
 
-  bool start(const std::string &program) {
+  bool start(const std::string &program, const char *screen = "640x480x24") {
     int fds[2];
     if (pipe(fds)) return error = "pipe failed", false;
     pid = fork();
@@ -177,8 +177,7 @@ struct Xvfb {
       dup2(null, 1);
       dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-            "640x480x24", "-nolisten", "tcp", "-noreset", (char *)nullptr);
+      execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", (char *)nullptr);
       _exit(127);
     }
     close(fds[1]);
