@@ -41,16 +41,16 @@
 //              The digits after "LT" are read in decimal, the leading zeros
 //              taken off first (a leading zero would make them octal).
 // Even and odd numbers never meet, however many labels of either kind a
-// program has. Generated labels are told apart by their "LT", so user label
-// names starting with "LT" are reserved.
+// program has.
 //
-// The names this header defines and the prefix words are reserved as well:
-// a variable or label must not be called Let, Add, tmp3, printf, Int, CInt,
-// Txt, orka_label, and so on. Declare each variable once: a second
-// declaration would define its register number as a macro.
+// Reserved names. Generated labels are told apart by their "LT", so no
+// variable or label may have a name starting with "LT". Nor may one be
+// called like a macro of this header (Let, Add, Lbl_T, tmp3, printf,
+// orka_label, ...) or like a word its definitions use (Int, CInt, Txt,
+// defRight, defEnum). Declare each variable once: a second declaration
+// would define its register number as a macro.
 #endif
 #if 0
-
 
 // Counter 1 numbers the user labels and starts at 1, so that label number
 // 0 stays free (see above). The form is written in a #defineX line, whose
