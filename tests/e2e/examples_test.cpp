@@ -1,6 +1,7 @@
 // The programs in examples/ run through clang mode and print what their
 // comments promise; the drawing one writes its picture as a PNG through the
-// png: word, which is read back and checked pixel by pixel.
+// png: word, which is read back and checked pixel by pixel. Programs too
+// large for a case table are generated here too.
 #include <gtest/gtest.h>
 
 // A build without libpng (possible on Windows) cannot write or read the
@@ -94,6 +95,25 @@ TEST(Examples, PictureIsDrawn) {
     EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
   }
 #endif
+}
+
+// 300 loops use the generated labels LT0000 to LT1199: every width of
+// leading zeros, LT0008 and LT0009 (not octal numbers), and past LT1000.
+// User labels between them keep numbers of their own.
+TEST(ClangPrograms, GeneratedLabelsOfEveryWidth) {
+  std::string src = "int i, c, u;\nc = 0;\nu = 0;\n";
+  for (int k = 0; k < 300; k++) {
+    src += "for (i = 0; i < 2; i++) c++;\n";
+    if (k % 50 == 0) {
+      std::string l = "U" + std::to_string(k);
+      src += "if (1) goto " + l + ";\nu = u + 1000;\n" + l + ": u++;\n";
+    }
+  }
+  src += "printf(\"%d %d\\n\", c, u);\n";
+  RunResult r = Orka_run({"clang:1", "src:many.c"}, {{"many.c", src}});
+  EXPECT_EQ(r.out, "600 6\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // Points the runner at another binary (ORKA_BIN), or back at the default.
