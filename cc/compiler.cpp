@@ -131,6 +131,12 @@ static void endStatement(Compiler *c) {
   c->tempCount = 0;
 }
 
+// Reads the token that closes a for-header clause, which is not checked.
+// Once the translation has ended the lexer stays where it ended.
+static void skipToken(Compiler *c) {
+  if (!c->stopped) Lexer_next(c->lexer);
+}
+
 // The for statement, its "(" already read. The condition and step are
 // translated into local buffers first and handed to the loop record
 // afterwards: a loop opened inside the header may grow the loop stack and
@@ -138,7 +144,7 @@ static void endStatement(Compiler *c) {
 static void forStatement(Compiler *c) {
   Lexer *lx = c->lexer;
   Compiler_translate(c, COMPILER_CLAUSE);
-  Lexer_next(lx);  // the ";" after the initialisation
+  skipToken(c);  // the ";" after the initialisation
   int32_t n = c->labelCount;
   c->labelCount += 4;
   int32_t index = loopCount(c);
@@ -151,12 +157,12 @@ static void forStatement(Compiler *c) {
   c->out = &cond;
   Buf_printf(&cond, "Lbl_T(LT%04d);\n", n + 2);
   const char *test = Compiler_translate(c, COMPILER_CLAUSE);
-  Lexer_next(lx);  // the ";" after the condition
+  skipToken(c);  // the ";" after the condition
   if (test) Buf_printf(&cond, "Jne(%s, CInt:0, Txt:LT%04d);\n", test, n);
   else Buf_printf(&cond, "Jmp_T(LT%04d);\n", n);
   c->out = &step;
   Compiler_translate(c, COMPILER_CLAUSE);
-  Lexer_next(lx);  // the ")"
+  skipToken(c);  // the ")"
   c->out = saved;
   c->tempCount = 0;
 

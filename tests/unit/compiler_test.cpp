@@ -158,6 +158,8 @@ TEST(Compiler, EndsOfTranslation) {
       // A pending close that finds no loop: the closing brace of the block
       // below already closed it.
       {"for (;;) { x; } }", nullptr, "}"},
+      // An if without goto in a for header: the lexer stays at the if.
+      {"for (i = 0; if (x) y; ) z;", nullptr, "if (x) y; ) z;"},
   };
   for (auto &k : cases) {
     Result r = compile(k.src);
