@@ -170,9 +170,13 @@ static int32_t nativePrintf(const int32_t *values, int32_t count) {
 // ---- Graph window
 
 static const char *pngPath = nullptr;
-static bool pngFailed = false;
+static bool pngFailed = false;    // the last write failed: waitInf exits 1
+static bool pngReported = false;  // a failure was told once for this path
 
-void Vm_setPngPath(const char *path) { pngPath = path && *path ? path : nullptr; }
+void Vm_setPngPath(const char *path) {
+  pngPath = path && *path ? path : nullptr;
+  pngFailed = pngReported = false;
+}
 
 static void putLe(uint8_t *p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
@@ -212,7 +216,9 @@ static void flush() {
   GraphWin_repaint(w);
   if (!pngPath) return;
   pngFailed = !PngOut_write(pngPath, w->pixels, w->width, w->height);
-  if (pngFailed) {
+  // A drawing loop may flush thousands of times: one message is enough.
+  if (pngFailed && !pngReported) {
+    pngReported = true;
     std::fflush(stdout);
     std::fprintf(stderr, "png: cannot write \"%s\"\n", pngPath);
   }

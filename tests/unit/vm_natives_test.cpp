@@ -238,10 +238,12 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   // the program with status 1.
   std::string bad = dir + "/no-such-dir/x.png";
   Vm_setPngPath(bad.c_str());
+  EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(1),
+              "^png: cannot write \"" + bad + "\"\n$");
   testing::internal::CaptureStderr();
-  callNative(VM_FLUSH_WIN, {});
+  for (int i = 0; i < 3; i++) callNative(VM_FLUSH_WIN, {});  // told once
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "png: cannot write \"" + bad + "\"\n");
-  EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(1), "png: cannot write");
+  EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(1), "^$");
 
   // waitInf writes the picture and ends the program with status 0.
   Vm_setPngPath(later.c_str());
