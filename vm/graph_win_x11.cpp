@@ -20,14 +20,16 @@
 // X limits a window side to 16 bits; larger pictures get no window.
 enum { GRAPHWIN_MAX_SIDE = 32767, GRAPHWIN_REPAINT_WAIT_MS = 1000 };
 
-// The hand-off between the two threads. There is one window per process.
+// The hand-off between the two threads. There is one window per process:
+// a second record is given none.
 // `asked` counts repaint requests, `served` the requests whose paint has
 // reached the server; `ready` says a window exists, `gone` that the window
 // thread has ended and serves nothing any more.
 static pthread_mutex_t graphLock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t graphServed;
 static uint64_t graphAsked, graphServedCount;
-static bool graphStarted, graphReady, graphGone;
+static GraphWin *graphShown;  // the record whose window the thread shows
+static bool graphReady, graphGone;
 static int graphWake[2] = {-1, -1};  // repaint requests: read end, write end
 static int graphXError;              // last protocol error code, 0 for none
 
@@ -195,8 +197,8 @@ void GraphWin_start(GraphWin *w) {
       w->width > GRAPHWIN_MAX_SIDE || w->height > GRAPHWIN_MAX_SIDE)
     return;
   pthread_mutex_lock(&graphLock);
-  bool again = graphStarted;
-  graphStarted = true;
+  bool again = graphShown != nullptr;
+  if (!again) graphShown = w;
   pthread_mutex_unlock(&graphLock);
   if (again) return;
   pthread_condattr_t ca;
@@ -221,9 +223,9 @@ void GraphWin_start(GraphWin *w) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void GraphWin_repaint(GraphWin *) {
+void GraphWin_repaint(GraphWin *w) {
   pthread_mutex_lock(&graphLock);
-  if (!graphReady || graphGone) {
+  if (!graphReady || graphGone || w != graphShown) {
     pthread_mutex_unlock(&graphLock);
     return;
   }

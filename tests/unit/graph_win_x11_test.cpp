@@ -20,6 +20,7 @@ namespace {
 // obeys one command a line on standard input:
 //   p X Y COLOUR   store a pixel        f   repaint, answer "flushed N"
 //   h              answer "handle" or "no handle"     q   exit 0
+//   n              start a second record and repaint it, answer "second"
 int driveWindow(int width, int height) {
   static GraphWin w;
   std::snprintf(w.name, sizeof w.name, "graph");
@@ -41,6 +42,15 @@ int driveWindow(int width, int height) {
     } else if (line[0] == 'h') {
       std::printf(__atomic_load_n(&w.windowHandle, __ATOMIC_ACQUIRE) ? "handle\n"
                                                                       : "no handle\n");
+    } else if (line[0] == 'n') {
+      static GraphWin second;
+      second = w;
+      second.pixels = (uint32_t *)std::calloc((size_t)width * (size_t)height, 4);
+      second.windowHandle = nullptr;
+      GraphWin_start(&second);
+      sleepMs(128);
+      GraphWin_repaint(&second);
+      std::printf("second\n");
     } else if (line[0] == 'q') {
       std::fflush(stdout);
       _exit(0);
@@ -210,6 +220,22 @@ TEST_F(GraphWinX11, IgnoresTheCloseRequest) {
   Shot s = shoot();
   ASSERT_EQ(s.width, 32);
   EXPECT_EQ(s.at(31, 31), 0x00FF00u);
+}
+
+// One window per process: a second record gets none, and repainting it
+// leaves the first window's picture alone.
+TEST_F(GraphWinX11, ASecondRecordGetsNoWindow) {
+  startWindow(16, 16);
+  ASSERT_NE(waitViewable(), 0u);
+  child.send("p 3 3 0xFF0000\nf\nn\n");
+  ASSERT_TRUE(child.readUntil("second\n", 5000)) << child.outText;
+  EXPECT_EQ(findWindows(dpy, "graph").size(), 1u);
+  child.send("p 4 4 0xFFFF00\nf\n");
+  ASSERT_TRUE(child.readUntil("flushed 2\n", 5000));
+  Shot s = shoot();
+  ASSERT_EQ(s.width, 16);
+  EXPECT_EQ(s.at(3, 3), 0xFF0000u);
+  EXPECT_EQ(s.at(4, 4), 0xFFFF00u);
 }
 
 TEST_F(GraphWinX11, GoesOnWhenTheServerGoesAway) {

@@ -282,20 +282,26 @@ inline std::string captureWindow(const std::string &xwd, const std::string &disp
   return parseXwd(c.outText, shot);
 }
 
-// The top-level window whose WM_NAME is title, or 0.
-inline Window findWindow(Display *dpy, const char *title) {
-  Window root, parent, *kids = nullptr, found = 0;
+// The top-level windows whose WM_NAME is title.
+inline std::vector<Window> findWindows(Display *dpy, const char *title) {
+  std::vector<Window> found;
+  Window root, parent, *kids = nullptr;
   unsigned n = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; i++) {
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return found;
+  for (unsigned i = 0; i < n; i++) {
     char *name = nullptr;
     if (XFetchName(dpy, kids[i], &name) && name) {
-      if (std::strcmp(name, title) == 0) found = kids[i];
+      if (std::strcmp(name, title) == 0) found.push_back(kids[i]);
       XFree(name);
     }
   }
   if (kids) XFree(kids);
   return found;
+}
+
+inline Window findWindow(Display *dpy, const char *title) {
+  std::vector<Window> all = findWindows(dpy, title);
+  return all.empty() ? 0 : all[0];
 }
 
 // What a window manager would send when the user clicks the close button.
