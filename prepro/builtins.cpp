@@ -191,8 +191,81 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
   return changed ? 1 : 0;
 }
 
+static bool startsWith(const char *p, const char *end, const char *text, size_t n) {
+  return (size_t)(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+// What a byte-level look at the line allows. The token scans are the
+// costly part of a pass and most lines hold none of the forms, so a line is
+// scanned only when its bytes could hold one: "##" needs two adjacent '#';
+// the other forms need their spelling, ".(", or a comma next to a bracket
+// or a comma with only blanks between. A "//" comment can hide what lies
+// between two tokens, so it always asks for the scan. A "maybe" may still
+// find nothing; a "no" is never wrong.
+struct Candidates {
+  bool paste = false, forms = false;
+};
+
+// The bytes at which one of the forms can start.
+static bool startsForm(uint8_t b) {
+  static const struct Table {
+    bool at[256] = {};
+    Table() {
+      const char *bytes = "#./_d,";
+      for (const char *p = bytes; *p; p++) at[(uint8_t)*p] = true;
+    }
+  } table;
+  return table.at[b];
+}
+
+static Candidates lookAtBytes(const Lexer *lex, Buf line) {
+  Candidates c;
+  const uint8_t *cls = lex->tables->cls;
+  const char *begin = line, *end = line + Buf_len(line);
+  for (const char *p = begin; p < end; p++) {
+    if (!startsForm((uint8_t)*p)) continue;
+    bool two = p + 1 < end;
+    switch (*p) {
+      case '#':
+        if (two && p[1] == '#') c.paste = true;
+        break;
+      case '.':
+        if (two && p[1] == '(') c.forms = true;
+        break;
+      case '/':
+        if (two && p[1] == '/') c.forms = true;
+        break;
+      case '_':
+        if (two && p[1] == '_' &&
+            (startsWith(p, end, "__FILE__", 8) || startsWith(p, end, "__LINE__", 8)))
+          c.forms = true;
+        break;
+      case 'd':
+        if (two && p[1] == 'e' &&
+            (startsWith(p, end, "defRight(", 9) || startsWith(p, end, "defEnum(", 8)))
+          c.forms = true;
+        break;
+      case ',': {
+        const char *q = p;
+        while (q > begin && cls[(uint8_t)q[-1]] == CLS_BLANK) q--;
+        if (q > begin && (q[-1] == '(' || q[-1] == '{' || q[-1] == ',')) c.forms = true;
+        q = p + 1;
+        while (q < end && cls[(uint8_t)*q] == CLS_BLANK) q++;
+        if (q < end && (*q == ')' || *q == '}' || *q == ',')) c.forms = true;
+        break;
+      }
+      default:
+        break;
+    }
+    if (c.paste && c.forms) break;
+  }
+  return c;
+}
+
 int Preprocessor_builtins(Lexer *lex, Buf *line, const char *name, int32_t nameLen,
                           int32_t lineNo, Buf *scratch, Buf *counters) {
-  if (pasteAll(lex, line)) return 1;
+  Candidates c = lookAtBytes(lex, *line);
+  if (c.paste && pasteAll(lex, line)) return 1;
+  if (!c.forms) return 0;
   return formsPass(lex, line, name, nameLen, lineNo, scratch, counters);
 }

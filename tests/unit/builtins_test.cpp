@@ -126,6 +126,23 @@ TEST(Builtins, CommaCleanUp) {
   });
 }
 
+// Tokens are neighbours across blanks of every kind and across a "//"
+// comment, and only then; a line without such a pair is left as it is.
+TEST(Builtins, NeighboursAcrossBlanksAndComments) {
+  expectRows({
+      {"( \t\x80\\\x01,a)", "( \t\x80\\\x01 a)", 1},
+      {"a, \x7f\xff\n}", "a  \x7f\xff\n}", 1},
+      {"(// c\n,a)", "(// c\n a)", 1},
+      {"a, // c\n, b", "a, // c\n  b", 1},
+      {",a a, ,", ",a a,  ", 1},
+      {",a", ",a", 0},
+      {"a,", "a,", 0},
+      {"f(a, b) // (,)", "f(a, b) // (,)", 0},
+      {"a # # b", "a # # b", 0},
+      {"\"##\" ## x", "\"##\"x", 1},
+  });
+}
+
 TEST(Builtins, SugarAfterCommaFixesEndsThePass) {
   Forms f;
   EXPECT_EQ(1, f.call("(,a) x.(y) (,b)"));
