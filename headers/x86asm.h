@@ -1,0 +1,425 @@
+#if 0
+x86asm.h: 32-bit x86 for the orka byte assembler (doc placeholder)
+#endif
+#if 0
+Register numbers: _R pasted in front of a register name.
+An index written reg*scale: _IX gives the register, _SX the scale.
+#endif
+#define _Reax 0
+#define _Rax 0
+#define _Ral 0
+#define _Recx 1
+#define _Rcx 1
+#define _Rcl 1
+#define _Redx 2
+#define _Rdx 2
+#define _Rdl 2
+#define _Rebx 3
+#define _Rbx 3
+#define _Rbl 3
+#define _Resp 4
+#define _Rsp 4
+#define _Rah 4
+#define _Rebp 5
+#define _Rbp 5
+#define _Rch 5
+#define _Resi 6
+#define _Rsi 6
+#define _Rdh 6
+#define _Redi 7
+#define _Rdi 7
+#define _Rbh 7
+#define _IXeax 0+0
+#define _SXeax 1
+#define _IXecx 1+0
+#define _SXecx 1
+#define _IXedx 2+0
+#define _SXedx 1
+#define _IXebx 3+0
+#define _SXebx 1
+#define _IXebp 5+0
+#define _SXebp 1
+#define _IXesi 6+0
+#define _SXesi 1
+#define _IXedi 7+0
+#define _SXedi 1
+#if 0
+Memory operands. Each form expands to the low bits of the ModRM byte (to
+which the instruction adds its reg field times 8), then the SIB byte and
+the displacement if any. dword and friends carry a 32-bit displacement,
+the _s forms an 8-bit one.
+#endif
+#define _SIB(i, b) 64*((_SX ## i)/2-(_SX ## i)/8)+8*(_IX ## i)+_R ## b
+#define _SIB5(i) 64*((_SX ## i)/2-(_SX ## i)/8)+8*(_IX ## i)+5
+#define _D32(x) DD x
+#typedDef _D32(@, x) DD_L(defRight(x, @), 0, 0)
+#define _EA(x) 5 _D32(x)
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) (_R ## x)
+#typedDef _EA(esp, x) 4 DB 0x24
+#typedDef _EA(ebp, x) 0x45 DB 0
+#typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x) DD 0
+#define _EA(x, y) _EB(x) _D32(y)
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 4 DB _SIB(y, x)
+#typedDef _EA(ebp, x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 0x44 DB _SIB(y, x) DB 0
+#define _EA(x, y, z) 0x84 DB _SIB(y, x) _D32(z)
+#typedDef _EB([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) 0x80+(_R ## x)
+#typedDef _EB(esp, x) 0x84 DB 0x24
+#typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x)
+#define _EAS(x) _EA(x)
+#define _EAS(x, y) _EC(x) DB y
+#typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) _EA(x, y)
+#define _EAS(x, y, z) 0x44 DB _SIB(y, x) DB z
+#typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) 0x40+(_R ## x)
+#typedDef _EC(esp, x) 0x44 DB 0x24
+#define byte _EA
+#define byte_s _EAS
+#define word _EA
+#define word_s _EAS
+#define dword _EA
+#define dword_s _EAS
+#if 0
+Shared encodings. _GRP: opcode p (8-bit) or q (16/32-bit) with the
+digit n in the reg field and the operand a. _MR: operand a in r/m and the
+register b in reg. _RMF: register r in reg and memory operand m in r/m.
+_IW(a) names the item for an immediate of a's size.
+#endif
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB q DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB q DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [al,cl,dl,bl,ah,ch,dh,bh], a) DB p DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, dword, a) DB q DB 8*n+a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, word, a) DB 0x66 DB q DB 8*n+a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, byte, a) DB p DB 8*n+a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB q DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB q DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al,cl,dl,bl,ah,ch,dh,bh], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB p DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, dword, a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB q DB 8*_R ## b+a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, word, a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB q DB 8*_R ## b+a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, byte, a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB p DB 8*_R ## b+a
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax,ecx,edx,ebx,esp,ebp,esi,edi], r, [byte,word,dword], m) DB q DB 8*_R ## r+m
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax,cx,dx,bx,sp,bp,si,di], r, [byte,word,dword], m) DB 0x66 DB q DB 8*_R ## r+m
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al,cl,dl,bl,ah,ch,dh,bh], r, [byte,word,dword], m) DB p DB 8*_R ## r+m
+#typedDef _IW([eax,ecx,edx,ebx,esp,ebp,esi,edi,dword], a) _D32
+#typedDef _IW([ax,cx,dx,bx,sp,bp,si,di,word], a) DW
+#typedDef _IW([al,cl,dl,bl,ah,ch,dh,bh,byte], a) DB
+#if 0
+Arithmetic and logic: add or adc sbb and sub xor cmp, and test.
+#endif
+#define _ALU(n, a, b) _ALUI(n, a) _IW(a)(b)
+#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(8*n, 8*n+1, a, b)
+#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(8*n+2, 8*n+3, a, b)
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0x80, 0x81, n, a)
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, eax, a) DB 8*n+5
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, ax, a) DB 0x66 DB 8*n+5
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, al, a) DB 8*n+4
+#define add(a, b) _ALU(0, a, b)
+#define add_s(a, b) _GRP(0x80, 0x83, 0, a) DB b
+#define or(a, b) _ALU(1, a, b)
+#define or_s(a, b) _GRP(0x80, 0x83, 1, a) DB b
+#define adc(a, b) _ALU(2, a, b)
+#define adc_s(a, b) _GRP(0x80, 0x83, 2, a) DB b
+#define sbb(a, b) _ALU(3, a, b)
+#define sbb_s(a, b) _GRP(0x80, 0x83, 3, a) DB b
+#define and(a, b) _ALU(4, a, b)
+#define and_s(a, b) _GRP(0x80, 0x83, 4, a) DB b
+#define sub(a, b) _ALU(5, a, b)
+#define sub_s(a, b) _GRP(0x80, 0x83, 5, a) DB b
+#define xor(a, b) _ALU(6, a, b)
+#define xor_s(a, b) _GRP(0x80, 0x83, 6, a) DB b
+#define cmp(a, b) _ALU(7, a, b)
+#define cmp_s(a, b) _GRP(0x80, 0x83, 7, a) DB b
+#define test(a, b) _TESTI(a) _IW(a)(b)
+#typedDef test([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x84, 0x85, a, b)
+#typedDef test([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _MR(0x84, 0x85, b, a)
+#typedDef _TESTI([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 0, a)
+#typedDef _TESTI(eax, a) DB 0xA9
+#typedDef _TESTI(ax, a) DB 0x66 DB 0xA9
+#typedDef _TESTI(al, a) DB 0xA8
+#if 0
+Moves and exchanges.
+#endif
+#define mov(a, b) _MOVI(a) _IW(a)(b)
+#typedDef mov([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x88, 0x89, a, b)
+#typedDef mov([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(0x8A, 0x8B, a, b)
+#typedDef mov(eax, a, dword, b) _ML ## b
+#typedDef mov(dword, a, eax, b) _MS ## a
+#typedDef mov(ax, a, word, b) _ML ## b
+#typedDef mov(word, a, ax, b) _MS ## a
+#typedDef mov(al, a, byte, b) _ML ## b
+#typedDef mov(byte, a, al, b) _MS ## a
+#typedDef _MOVI([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xC6, 0xC7, 0, a)
+#typedDef _MOVI([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xB8+_R ## a
+#typedDef _MOVI([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0xB8+_R ## a
+#typedDef _MOVI([al,cl,dl,bl,ah,ch,dh,bh], a) DB 0xB0+_R ## a
+#if 0
+The accumulator with an absolute address has a form of its own (A0 to A3);
+_ML and _MS, pasted before the memory operand, pick it.
+#endif
+#define _MLdword(x) DB 0xA1 _D32(x)
+#typedDef _MLdword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x8B DB _EA(x)
+#define _MLdword(x, y) DB 0x8B DB _EA(x, y)
+#define _MLdword(x, y, z) DB 0x8B DB _EA(x, y, z)
+#define _MLdword_s(x) DB 0x8B DB _EAS(x)
+#define _MLdword_s(x, y) DB 0x8B DB _EAS(x, y)
+#define _MLdword_s(x, y, z) DB 0x8B DB _EAS(x, y, z)
+#define _MSdword(x) DB 0xA3 _D32(x)
+#typedDef _MSdword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x89 DB _EA(x)
+#define _MSdword(x, y) DB 0x89 DB _EA(x, y)
+#define _MSdword(x, y, z) DB 0x89 DB _EA(x, y, z)
+#define _MSdword_s(x) DB 0x89 DB _EAS(x)
+#define _MSdword_s(x, y) DB 0x89 DB _EAS(x, y)
+#define _MSdword_s(x, y, z) DB 0x89 DB _EAS(x, y, z)
+#define _MLword(x) DB 0x66 DB 0xA1 _D32(x)
+#typedDef _MLword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x66 DB 0x8B DB _EA(x)
+#define _MLword(x, y) DB 0x66 DB 0x8B DB _EA(x, y)
+#define _MLword(x, y, z) DB 0x66 DB 0x8B DB _EA(x, y, z)
+#define _MLword_s(x) DB 0x66 DB 0x8B DB _EAS(x)
+#define _MLword_s(x, y) DB 0x66 DB 0x8B DB _EAS(x, y)
+#define _MLword_s(x, y, z) DB 0x66 DB 0x8B DB _EAS(x, y, z)
+#define _MSword(x) DB 0x66 DB 0xA3 _D32(x)
+#typedDef _MSword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x66 DB 0x89 DB _EA(x)
+#define _MSword(x, y) DB 0x66 DB 0x89 DB _EA(x, y)
+#define _MSword(x, y, z) DB 0x66 DB 0x89 DB _EA(x, y, z)
+#define _MSword_s(x) DB 0x66 DB 0x89 DB _EAS(x)
+#define _MSword_s(x, y) DB 0x66 DB 0x89 DB _EAS(x, y)
+#define _MSword_s(x, y, z) DB 0x66 DB 0x89 DB _EAS(x, y, z)
+#define _MLbyte(x) DB 0xA0 _D32(x)
+#typedDef _MLbyte([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x8A DB _EA(x)
+#define _MLbyte(x, y) DB 0x8A DB _EA(x, y)
+#define _MLbyte(x, y, z) DB 0x8A DB _EA(x, y, z)
+#define _MLbyte_s(x) DB 0x8A DB _EAS(x)
+#define _MLbyte_s(x, y) DB 0x8A DB _EAS(x, y)
+#define _MLbyte_s(x, y, z) DB 0x8A DB _EAS(x, y, z)
+#define _MSbyte(x) DB 0xA2 _D32(x)
+#typedDef _MSbyte([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x88 DB _EA(x)
+#define _MSbyte(x, y) DB 0x88 DB _EA(x, y)
+#define _MSbyte(x, y, z) DB 0x88 DB _EA(x, y, z)
+#define _MSbyte_s(x) DB 0x88 DB _EAS(x)
+#define _MSbyte_s(x, y) DB 0x88 DB _EAS(x, y)
+#define _MSbyte_s(x, y, z) DB 0x88 DB _EAS(x, y, z)
+#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x86, 0x87, b, a)
+#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _MR(0x86, 0x87, b, a)
+#typedDef xchg([byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x86, 0x87, a, b)
+#typedDef xchg(eax, a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB 0x90+_R ## b
+#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, eax, b) DB 0x90+_R ## a
+#typedDef xchg(ax, a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB 0x90+_R ## b
+#typedDef xchg([ax,cx,dx,bx,sp,bp,si,di], a, ax, b) DB 0x66 DB 0x90+_R ## a
+#typedDef lea([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(0, 0x8D, a, b)
+#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
+#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, byte, b) DB 0x0F DB 0xB6 DB 8*_R ## a+b
+#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x0F DB 0xB7 DB 0xC0+8*_R ## a+_R ## b
+#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, word, b) DB 0x0F DB 0xB7 DB 8*_R ## a+b
+#typedDef movzx([ax,cx,dx,bx,sp,bp,si,di], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x66 DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
+#typedDef movzx([ax,cx,dx,bx,sp,bp,si,di], a, byte, b) DB 0x66 DB 0x0F DB 0xB6 DB 8*_R ## a+b
+#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
+#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, byte, b) DB 0x0F DB 0xBE DB 8*_R ## a+b
+#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x0F DB 0xBF DB 0xC0+8*_R ## a+_R ## b
+#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, word, b) DB 0x0F DB 0xBF DB 8*_R ## a+b
+#typedDef movsx([ax,cx,dx,bx,sp,bp,si,di], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x66 DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
+#typedDef movsx([ax,cx,dx,bx,sp,bp,si,di], a, byte, b) DB 0x66 DB 0x0F DB 0xBE DB 8*_R ## a+b
+#if 0
+One operand: inc dec not neg mul imul div idiv, and imul with two or three.
+#endif
+#typedDef inc([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xFE, 0xFF, 0, a)
+#typedDef inc([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x40+_R ## a
+#typedDef inc([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x40+_R ## a
+#typedDef dec([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xFE, 0xFF, 1, a)
+#typedDef dec([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x48+_R ## a
+#typedDef dec([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x48+_R ## a
+#typedDef not([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 2, a)
+#typedDef neg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 3, a)
+#typedDef mul([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 4, a)
+#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 5, a)
+#typedDef div([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 6, a)
+#typedDef idiv([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 7, a)
+#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
+#typedDef imul([ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
+#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [byte,word,dword], b) DB 0x0F DB 0xAF DB 8*_R ## a+b
+#typedDef imul([ax,cx,dx,bx,sp,bp,si,di], a, [byte,word,dword], b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
+#define imul(a, b, c) _IMUL3(0x69, a, b) _IW(a)(c)
+#define imul_s(a, b, c) _IMUL3(0x6B, a, b) DB c
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB o DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB o DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [byte,word,dword], b) DB o DB 8*_R ## a+b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax,cx,dx,bx,sp,bp,si,di], a, [byte,word,dword], b) DB 0x66 DB o DB 8*_R ## a+b
+#if 0
+Shifts and rotates by 1, by an immediate and by cl.
+#endif
+#define _SHF(n, a, b) _SHX(_ ## b ## _, n, a, b)
+#typedDef _SHF([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, cl, b) _GRP(0xD2, 0xD3, n, a)
+#define _SHX(k, n, a, b) _GRP(0xC0, 0xC1, n, a) DB b
+#typedDef _SHX(_1_, k, [0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, 1, b) _GRP(0xD0, 0xD1, n, a)
+#define rol(a, b) _SHF(0, a, b)
+#define ror(a, b) _SHF(1, a, b)
+#define rcl(a, b) _SHF(2, a, b)
+#define rcr(a, b) _SHF(3, a, b)
+#define shl(a, b) _SHF(4, a, b)
+#define sal(a, b) _SHF(4, a, b)
+#define shr(a, b) _SHF(5, a, b)
+#define sar(a, b) _SHF(7, a, b)
+#if 0
+Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
+#endif
+#define push(a) DB 0x68 _D32(a)
+#typedDef push([byte,word,dword], a) _GRP(0, 0xFF, 6, a)
+#typedDef push([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x50+_R ## a
+#typedDef push([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x50+_R ## a
+#define push_s(a) DB 0x6A DB a
+#typedDef pop([byte,word,dword], a) _GRP(0, 0x8F, 0, a)
+#typedDef pop([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x58+_R ## a
+#typedDef pop([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x58+_R ## a
+#define call(a) DB 0xE8 DD_L(a, 1, -4)
+#typedDef call([byte,word,dword], a) _GRP(0, 0xFF, 2, a)
+#typedDef call([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xFF DB 0xD0+_R ## a
+#define jmp(a) DB 0xE9 DD_L(a, 1, -4)
+#typedDef jmp([byte,word,dword], a) _GRP(0, 0xFF, 4, a)
+#typedDef jmp([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xFF DB 0xE0+_R ## a
+#define jmp_s(a) DB 0xEB DB_L(a, 1, -1)
+#define jo(a) DB 0x0F DB 0x80 DD_L(a, 1, -4)
+#define jo_s(a) DB 0x70 DB_L(a, 1, -1)
+#define jno(a) DB 0x0F DB 0x81 DD_L(a, 1, -4)
+#define jno_s(a) DB 0x71 DB_L(a, 1, -1)
+#define jb(a) DB 0x0F DB 0x82 DD_L(a, 1, -4)
+#define jb_s(a) DB 0x72 DB_L(a, 1, -1)
+#define jc(a) DB 0x0F DB 0x82 DD_L(a, 1, -4)
+#define jc_s(a) DB 0x72 DB_L(a, 1, -1)
+#define jnae(a) DB 0x0F DB 0x82 DD_L(a, 1, -4)
+#define jnae_s(a) DB 0x72 DB_L(a, 1, -1)
+#define jnb(a) DB 0x0F DB 0x83 DD_L(a, 1, -4)
+#define jnb_s(a) DB 0x73 DB_L(a, 1, -1)
+#define jnc(a) DB 0x0F DB 0x83 DD_L(a, 1, -4)
+#define jnc_s(a) DB 0x73 DB_L(a, 1, -1)
+#define jae(a) DB 0x0F DB 0x83 DD_L(a, 1, -4)
+#define jae_s(a) DB 0x73 DB_L(a, 1, -1)
+#define je(a) DB 0x0F DB 0x84 DD_L(a, 1, -4)
+#define je_s(a) DB 0x74 DB_L(a, 1, -1)
+#define jz(a) DB 0x0F DB 0x84 DD_L(a, 1, -4)
+#define jz_s(a) DB 0x74 DB_L(a, 1, -1)
+#define jne(a) DB 0x0F DB 0x85 DD_L(a, 1, -4)
+#define jne_s(a) DB 0x75 DB_L(a, 1, -1)
+#define jnz(a) DB 0x0F DB 0x85 DD_L(a, 1, -4)
+#define jnz_s(a) DB 0x75 DB_L(a, 1, -1)
+#define jbe(a) DB 0x0F DB 0x86 DD_L(a, 1, -4)
+#define jbe_s(a) DB 0x76 DB_L(a, 1, -1)
+#define jna(a) DB 0x0F DB 0x86 DD_L(a, 1, -4)
+#define jna_s(a) DB 0x76 DB_L(a, 1, -1)
+#define ja(a) DB 0x0F DB 0x87 DD_L(a, 1, -4)
+#define ja_s(a) DB 0x77 DB_L(a, 1, -1)
+#define jnbe(a) DB 0x0F DB 0x87 DD_L(a, 1, -4)
+#define jnbe_s(a) DB 0x77 DB_L(a, 1, -1)
+#define js(a) DB 0x0F DB 0x88 DD_L(a, 1, -4)
+#define js_s(a) DB 0x78 DB_L(a, 1, -1)
+#define jns(a) DB 0x0F DB 0x89 DD_L(a, 1, -4)
+#define jns_s(a) DB 0x79 DB_L(a, 1, -1)
+#define jp(a) DB 0x0F DB 0x8A DD_L(a, 1, -4)
+#define jp_s(a) DB 0x7A DB_L(a, 1, -1)
+#define jpe(a) DB 0x0F DB 0x8A DD_L(a, 1, -4)
+#define jpe_s(a) DB 0x7A DB_L(a, 1, -1)
+#define jnp(a) DB 0x0F DB 0x8B DD_L(a, 1, -4)
+#define jnp_s(a) DB 0x7B DB_L(a, 1, -1)
+#define jpo(a) DB 0x0F DB 0x8B DD_L(a, 1, -4)
+#define jpo_s(a) DB 0x7B DB_L(a, 1, -1)
+#define jl(a) DB 0x0F DB 0x8C DD_L(a, 1, -4)
+#define jl_s(a) DB 0x7C DB_L(a, 1, -1)
+#define jnge(a) DB 0x0F DB 0x8C DD_L(a, 1, -4)
+#define jnge_s(a) DB 0x7C DB_L(a, 1, -1)
+#define jge(a) DB 0x0F DB 0x8D DD_L(a, 1, -4)
+#define jge_s(a) DB 0x7D DB_L(a, 1, -1)
+#define jnl(a) DB 0x0F DB 0x8D DD_L(a, 1, -4)
+#define jnl_s(a) DB 0x7D DB_L(a, 1, -1)
+#define jle(a) DB 0x0F DB 0x8E DD_L(a, 1, -4)
+#define jle_s(a) DB 0x7E DB_L(a, 1, -1)
+#define jng(a) DB 0x0F DB 0x8E DD_L(a, 1, -4)
+#define jng_s(a) DB 0x7E DB_L(a, 1, -1)
+#define jg(a) DB 0x0F DB 0x8F DD_L(a, 1, -4)
+#define jg_s(a) DB 0x7F DB_L(a, 1, -1)
+#define jnle(a) DB 0x0F DB 0x8F DD_L(a, 1, -4)
+#define jnle_s(a) DB 0x7F DB_L(a, 1, -1)
+#define loop(a) DB 0xE2 DB_L(a, 1, -1)
+#define loope(a) DB 0xE1 DB_L(a, 1, -1)
+#define loopz(a) DB 0xE1 DB_L(a, 1, -1)
+#define loopne(a) DB 0xE0 DB_L(a, 1, -1)
+#define loopnz(a) DB 0xE0 DB_L(a, 1, -1)
+#define jecxz(a) DB 0xE3 DB_L(a, 1, -1)
+#define ret DB 0xC3
+#define ret() DB 0xC3
+#define ret(n) DB 0xC2 DW n
+#define int(n) DB 0xCD DB n
+#define nop DB 0x90
+#define nop() DB 0x90
+#define hlt DB 0xF4
+#define hlt() DB 0xF4
+#define cdq DB 0x99
+#define cdq() DB 0x99
+#define cwde DB 0x98
+#define cwde() DB 0x98
+#define leave DB 0xC9
+#define leave() DB 0xC9
+#define int3 DB 0xCC
+#define int3() DB 0xCC
+#define clc DB 0xF8
+#define clc() DB 0xF8
+#define stc DB 0xF9
+#define stc() DB 0xF9
+#define cld DB 0xFC
+#define cld() DB 0xFC
+#define std DB 0xFD
+#define std() DB 0xFD
+#define pushad DB 0x60
+#define pushad() DB 0x60
+#define popad DB 0x61
+#define popad() DB 0x61
+#define pushfd DB 0x9C
+#define pushfd() DB 0x9C
+#define popfd DB 0x9D
+#define popfd() DB 0x9D
+#if 0
+Data: db dw dd with up to 16 values; dd also takes @label.
+#endif
+#define db(a) DB a
+#define dw(a) DW a
+#define dd(a) _D32(a)
+#define db(a, b) DB a DB b
+#define dw(a, b) DW a DW b
+#define dd(a, b) _D32(a) _D32(b)
+#define db(a, b, c) DB a DB b DB c
+#define dw(a, b, c) DW a DW b DW c
+#define dd(a, b, c) _D32(a) _D32(b) _D32(c)
+#define db(a, b, c, d) DB a DB b DB c DB d
+#define dw(a, b, c, d) DW a DW b DW c DW d
+#define dd(a, b, c, d) _D32(a) _D32(b) _D32(c) _D32(d)
+#define db(a, b, c, d, e) DB a DB b DB c DB d DB e
+#define dw(a, b, c, d, e) DW a DW b DW c DW d DW e
+#define dd(a, b, c, d, e) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e)
+#define db(a, b, c, d, e, f) DB a DB b DB c DB d DB e DB f
+#define dw(a, b, c, d, e, f) DW a DW b DW c DW d DW e DW f
+#define dd(a, b, c, d, e, f) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f)
+#define db(a, b, c, d, e, f, g) DB a DB b DB c DB d DB e DB f DB g
+#define dw(a, b, c, d, e, f, g) DW a DW b DW c DW d DW e DW f DW g
+#define dd(a, b, c, d, e, f, g) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g)
+#define db(a, b, c, d, e, f, g, h) DB a DB b DB c DB d DB e DB f DB g DB h
+#define dw(a, b, c, d, e, f, g, h) DW a DW b DW c DW d DW e DW f DW g DW h
+#define dd(a, b, c, d, e, f, g, h) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h)
+#define db(a, b, c, d, e, f, g, h, i) DB a DB b DB c DB d DB e DB f DB g DB h DB i
+#define dw(a, b, c, d, e, f, g, h, i) DW a DW b DW c DW d DW e DW f DW g DW h DW i
+#define dd(a, b, c, d, e, f, g, h, i) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i)
+#define db(a, b, c, d, e, f, g, h, i, j) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j
+#define dw(a, b, c, d, e, f, g, h, i, j) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j
+#define dd(a, b, c, d, e, f, g, h, i, j) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j)
+#define db(a, b, c, d, e, f, g, h, i, j, k) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k
+#define dw(a, b, c, d, e, f, g, h, i, j, k) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k
+#define dd(a, b, c, d, e, f, g, h, i, j, k) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k)
+#define db(a, b, c, d, e, f, g, h, i, j, k, l) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l
+#define dw(a, b, c, d, e, f, g, h, i, j, k, l) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l
+#define dd(a, b, c, d, e, f, g, h, i, j, k, l) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l)
+#define db(a, b, c, d, e, f, g, h, i, j, k, l, m) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m
+#define dw(a, b, c, d, e, f, g, h, i, j, k, l, m) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m
+#define dd(a, b, c, d, e, f, g, h, i, j, k, l, m) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m)
+#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n
+#define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n
+#define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n)
+#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n DB o
+#define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n DW o
+#define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n) _D32(o)
+#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n DB o DB p
+#define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n DW o DW p
+#define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n) _D32(o) _D32(p)
