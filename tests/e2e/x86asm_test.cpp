@@ -1,0 +1,51 @@
+// x86asm mode cases that need more than a table: the raw binary written by
+// bin:FILE and the numbering of many labels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(X86asmMode, BinWritesTheBytesRaw) {
+  std::string dir;
+  RunResult r = Orka_run({"x86asm:1", "src:inline:DB 0 DW 0x0A0D DB 0x1A DD -1", "bin:out.bin"},
+                         {}, 60, &dir);
+  EXPECT_EQ("[00 0D 0A 1A FF FF FF FF ]\n", r.out);
+  EXPECT_EQ(0, r.status);
+  std::ifstream in(fs::path(dir) / "out.bin", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(std::string("\x00\x0D\x0A\x1A\xFF\xFF\xFF\xFF", 8), s.str());
+  fs::remove_all(dir);
+}
+
+TEST(X86asmMode, EmptyOutputGivesAnEmptyBinFile) {
+  std::string dir;
+  RunResult r = Orka_run({"x86asm:1", "src:inline:// none", "bin:out.bin"}, {}, 60, &dir);
+  EXPECT_EQ("[]\n", r.out);
+  EXPECT_TRUE(fs::exists(fs::path(dir) / "out.bin"));
+  EXPECT_EQ(0u, fs::file_size(fs::path(dir) / "out.bin"));
+  fs::remove_all(dir);
+}
+
+TEST(X86asmMode, The998thLabelGets999) {
+  // Labels l2 to l999 in order: l998 is the last real label, l999 gets the
+  // number 999, which can be neither marked nor referenced.
+  std::string src;
+  for (int i = 2; i <= 999; i++) src += "LBL(l" + std::to_string(i) + ") DB " + std::to_string(i % 7) + "\n";
+  src += "DW_L(l998, 0, 0) DW_L(l999, 0, 0) DW_L(l2, 0, 0)\n";
+  RunResult r = Orka_run({"x86asm:1", "src:many.asm"}, {{"many.asm", src}});
+  ASSERT_EQ(0, r.status) << r.err;
+  // l998 marks position 996; l999 stays the plain value 999 (0x03E7).
+  std::string tail = r.out.substr(r.out.size() - 20);
+  EXPECT_EQ("E4 03 E7 03 00 00 ]\n", tail);
+  EXPECT_EQ("", r.err);
+}
+
+}  // namespace
