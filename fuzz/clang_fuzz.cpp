@@ -1,0 +1,89 @@
+// Fuzz target: the clang pipeline from end to end on an arbitrary source:
+// preprocess it, compile it, wrap the result with the instruction macro
+// header and the frame bracket, preprocess that, load the words and run
+// them on the virtual machine, bounded (no waiting natives, at most 100,000
+// executed groups). The header is found through the search directory of the
+// repository's headers/ folder, as the program finds the one beside it.
+#include <cstdio>
+#include <cstring>
+
+#include "cc/compiler.h"
+#include "fuzz_support.h"
+#include "prepro/preprocessor.h"
+#include "vm/natives.h"
+#include "vm/resolver.h"
+#include "vm/vm.h"
+
+enum { MAX_INSTRUCTIONS = 100000 };
+
+struct Input {
+  const uint8_t *data;
+  size_t size;
+};
+
+static void body(void *p) {
+  Input *in = (Input *)p;
+  static uint8_t bytes[7 + (1 << 20)];
+  std::memcpy(bytes, "imm<f>:", 7);
+  std::memcpy(bytes + 7, in->data, in->size);
+  Buf spec = Fuzz_exactBuf(bytes, 7 + in->size);
+  Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
+  Preprocessor_run(spec, Buf_len(spec), 2, &text);
+
+  Lexer lx;
+  Lexer_set(&lx, text, Buf_end(text));
+  Compiler c;
+  Compiler_init(&c, &lx, &out);
+  Compiler_translate(&c, COMPILER_STATEMENTS);
+  Buf_splice(&out, 0, 0, c.labelDefs, Buf_len(c.labelDefs));
+  Compiler_free(&c);
+  Buf_terminate(&out);
+
+  Buf_printf(&wrap,
+             "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
+             out);
+  Buf_setLen(&text, 0);
+  Preprocessor_run(wrap, -1, 2, &text);
+
+  Buf pool = Buf_empty, scratch = Buf_empty;
+  VmCalc vc;
+  VmCalc_init(&vc, &pool, &scratch);
+  Buf_setLen(&out, 0);
+  Lexer_set(&lx, text, Buf_end(text));
+  for (;;) {
+    const char *tok = Lexer_next(&lx);
+    if (lx.kind == ',' || lx.kind == ';') continue;
+    if (lx.kind == 0) break;
+    lx.pos = tok;
+    int32_t w = Calc_eval(&vc.calc, &lx, CALC_WHOLE);
+    if (vc.calc.error) break;
+    Buf_append(&out, &w, sizeof w);
+  }
+  int32_t args[10] = {0};
+  int fault = 0;
+  Vm_runBounded((const int32_t *)out, Buf_len(out) / 4, 10, args, MAX_INSTRUCTIONS, &fault);
+
+  Buf_free(&vc.calc.scratch);
+  Buf_free(&scratch);
+  VmCalc_releaseTexts(&vc);
+  Pool_freeAll(&pool);
+  Buf_free(&pool);
+  Buf_free4(&text, &out, &wrap, &spec);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  Fuzz_isolate(true);
+  Preprocessor_SourceFiles_addSearchDir(ORKA_ROOT "/headers");
+  int32_t size[2] = {64, 48};  // see vm_fuzz.cpp: no run owns the window
+  int fault = 0;
+  Vm_callNative(VM_OPEN_WIN, size, 2, true, &fault);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 1 << 20) return -1;
+  Input in = {data, size};
+  Fuzz_run(body, &in);
+  Vm_forgetTexts();
+  return 0;
+}

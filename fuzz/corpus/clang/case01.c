@@ -1,0 +1,3 @@
+int x;
+x = 2 + 3;
+L: printf("%d\n", x);

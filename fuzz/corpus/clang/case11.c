@@ -1,0 +1,3 @@
+printf("a\n");
+if (1) goto nowhere;
+printf("b\n");
