@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../e2e/runner.h"
 #include "lex/args.h"
 #include "lex/calc.h"
 
@@ -85,6 +86,54 @@ TEST(HostileSplitArgs, DeepNestingIsOneItem) {
     EXPECT_EQ(lx.kind, isClosed ? ')' : 0);
     Buf_free(&args);
   }
+}
+
+// A line of 100 MB through the preprocessor and the calculator mode. The
+// line has a million long words (or a few huge tokens), so that the test
+// measures the handling of the length and not the speed of the tokenizer;
+// each run takes a few seconds in the sanitizer build.
+TEST(HostileBinary, HundredMegabyteLine) {
+  std::string words = repeat(std::string(99, 'x') + " ", 1000000);
+  RunResult r = Orka_run({"prepro:1", "mod:2", "src:big.c"},
+                         {{"big.c", "#define X tail\nX\n" + words + "\n"}}, 120);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == "tail\n" + words + "\n\n") << "output of " << r.out.size() << " bytes";
+
+  // A rewrite of a line that long meets the preprocessor's bound on the
+  // length of a rewritten line (64 MiB): the run stops with a message.
+  r = Orka_run({"prepro:1", "mod:2", "src:big.c"},
+               {{"big.c", "#define X tail\n" + words + "X\n"}}, 120);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Preprocessor: line too long after expansion (limit 64 MiB)\n");
+
+  // calc: a number of 50 MB saturates, a string literal of 49 MB becomes a
+  // text word; the items around them still print.
+  std::string text = repeat("1+", 1000) + std::string(50000000, '9') + ", \"" +
+                     std::string(49000000, 'y') + "\", 2\n";
+  r = Orka_run({"calc:1", "src:big.c"}, {{"big.c", text}}, 120);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, 13), "-2147482649, ");
+  EXPECT_EQ(r.out.substr(r.out.size() < 4 ? 0 : r.out.size() - 4), ", 2\n");
+}
+
+// 100,000 nested parentheses through the binary: the evaluator refuses the
+// depth (calc prints only its newline), the splitter takes any depth.
+TEST(HostileBinary, HundredThousandNestedParentheses) {
+  const int n = 100000;
+  std::string nested = repeat("(", n) + "1" + repeat(")", n);
+  RunResult r = Orka_run({"calc:1", "src:n.c"}, {{"n.c", "7, " + nested + ", 8\n"}}, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "7, \n");
+  EXPECT_EQ(r.err, "");
+
+  r = Orka_run({"prepro:1", "mod:2", "src:n.c"},
+               {{"n.c", "#define F(a) [a]\nF(" + nested + ") F(" + repeat("(", n) + "\n"}}, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "[" + nested + "] [" + repeat("(", n) + "]\n\n");
 }
 
 }  // namespace
