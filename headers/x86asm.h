@@ -1,5 +1,69 @@
 #if 0
-x86asm.h: 32-bit x86 for the orka byte assembler (doc placeholder)
+x86asm.h: 32-bit x86 instructions for the orka byte assembler (x86asm:1).
+
+Every instruction is a macro call that the preprocessor turns into the
+assembler's items (DB, DW, DD, DB_L, DW_L, DD_L, LBL). The bytes are those
+of nasm in bits 32 for the same instruction; tests/x86/corpus.txt lists
+every supported form with its nasm spelling.
+
+Syntax
+  mov(eax, 5)  add(eax, ebx)  jmp(again)  LBL(again)  ret
+  Operands are separated by commas, the destination first, as in nasm.
+  Registers: eax ecx edx ebx esp ebp esi edi, ax cx dx bx sp bp si di,
+    al cl dl bl ah ch dh bh (lower case).
+  Immediates: any expression of the evaluator: 5, -1, 0x7F, 'A', (1+2)*4,
+    or a constant defined with #define. @name is the address of label name
+    (mov(esi, @table), push(@msg), dd(@table)); no offset can be added.
+  Memory: the size keyword, then base, index*scale and displacement:
+    dword(ebx)                 [ebx]
+    dword(ebx, 8)              [ebx+8]            32-bit displacement
+    dword(ebx, ecx*4)          [ebx+ecx*4]        scale 1, 2, 4 or 8
+    dword(ebx, ecx*4, -8)      [ebx+ecx*4-8]
+    dword(ecx*4, 16)           [ecx*4+16]         index without base
+    dword(0x1000) dword(@var)  absolute addresses
+    byte(...) and word(...) give 8- and 16-bit operands. esp cannot be an
+    index; an index is written register*scale (or the register alone).
+  Short forms, chosen by the spelling because the byte count of an item
+    cannot depend on a value:
+    dword_s(ebx, 8), byte_s(...), word_s(...): 8-bit displacement.
+    add_s(ebx, 5) and the same for or adc sbb and sub xor cmp, push_s(5),
+      imul_s(eax, ebx, 5): 8-bit sign-extended immediate (16- and 32-bit
+      operands).
+    jmp_s(l), je_s(l) ... : 8-bit jump displacement; jmp(l), je(l) ...
+      are the 32-bit (near) forms.
+    Without _s the immediate is 32-bit (16-bit for 16-bit operands), the
+    displacement 32-bit. [ebp] alone gets the 8-bit displacement 0 and
+    shl(eax, 1) the by-one form, as nasm encodes them.
+  Labels: LBL(name) marks the current address; jumps and calls take the
+    name. A label name must not be a register, a mnemonic or a macro name.
+
+Instructions
+  add or adc sbb and sub xor cmp test   (r/m, r) (r, r/m) (r/m, imm)
+  mov  (r/m, r) (r, r/m) (r/m, imm), the accumulator with an absolute address
+  xchg lea movzx movsx
+  inc dec not neg mul imul div idiv     one operand, register or memory
+  imul(r, r/m)  imul(r, r/m, imm)  imul_s(r, r/m, imm8)
+  rol ror rcl rcr shl sal shr sar       (r/m, 1) (r/m, imm8) (r/m, cl)
+  push pop (r, memory, push also immediates)   call jmp (label, r32, memory)
+  jo jno jb jc jnae jnb jnc jae je jz jne jnz jbe jna ja jnbe js jns jp jpe
+    jnp jpo jl jnge jge jnl jle jng jg jnle, each also with _s
+  loop loope loopz loopne loopnz jecxz   (8-bit displacement)
+  ret ret(n) int(n) int3 nop hlt cdq cwde leave clc stc cld std pushad popad
+    pushfd popfd (without operands also written with ())
+  db(...) dw(...) dd(...)   1 to 16 values; dd also takes @label
+  ascii(text)   the bytes of text: letters, digits, _ $ @ `, single blanks
+    and . ! - + * % & ^ ~ : ; < = > (at most 32 characters a line, a blank
+    and the character after it counting as one; commas, brackets, quotes and
+    // cannot appear; add the end with db(0) or db(10) as needed)
+
+Limits
+  The preprocessor rewrites a source line at most 64 times, and the budget
+  covers everything the line expands into. One instruction per line is
+  always safe; a line holds at least four instructions (a simple register
+  instruction costs about 6 rewrites, one with an index register about 15).
+  What the budget leaves unexpanded is skipped by the assembler, silently.
+  An operand form that no definition accepts (mov(al, ebx), an unknown
+  name) assembles to nothing or to wrong bytes, without a message.
 #endif
 #if 0
 Register numbers: _R pasted in front of a register name.
@@ -372,6 +436,173 @@ Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
 #define pushfd() DB 0x9C
 #define popfd DB 0x9D
 #define popfd() DB 0x9D
+#if 0
+Strings: ascii(text) emits the bytes of text: letters, digits, _ $ @ `,
+single blanks and . ! - + * % & ^ ~ : ; < = >. _S peels one character a
+rewrite: the prefix | keeps a leading blank visible to the patterns.
+#endif
+#define ascii(x) _S(|x)
+#define _S(x)
+#typedDef _S(|a, _t) DB 97 _S(|defRight(_t, a))
+#typedDef _S(| a, _t) DB 32 DB 97 _S(|defRight(_t, a))
+#typedDef _S(|b, _t) DB 98 _S(|defRight(_t, b))
+#typedDef _S(| b, _t) DB 32 DB 98 _S(|defRight(_t, b))
+#typedDef _S(|c, _t) DB 99 _S(|defRight(_t, c))
+#typedDef _S(| c, _t) DB 32 DB 99 _S(|defRight(_t, c))
+#typedDef _S(|d, _t) DB 100 _S(|defRight(_t, d))
+#typedDef _S(| d, _t) DB 32 DB 100 _S(|defRight(_t, d))
+#typedDef _S(|e, _t) DB 101 _S(|defRight(_t, e))
+#typedDef _S(| e, _t) DB 32 DB 101 _S(|defRight(_t, e))
+#typedDef _S(|f, _t) DB 102 _S(|defRight(_t, f))
+#typedDef _S(| f, _t) DB 32 DB 102 _S(|defRight(_t, f))
+#typedDef _S(|g, _t) DB 103 _S(|defRight(_t, g))
+#typedDef _S(| g, _t) DB 32 DB 103 _S(|defRight(_t, g))
+#typedDef _S(|h, _t) DB 104 _S(|defRight(_t, h))
+#typedDef _S(| h, _t) DB 32 DB 104 _S(|defRight(_t, h))
+#typedDef _S(|i, _t) DB 105 _S(|defRight(_t, i))
+#typedDef _S(| i, _t) DB 32 DB 105 _S(|defRight(_t, i))
+#typedDef _S(|j, _t) DB 106 _S(|defRight(_t, j))
+#typedDef _S(| j, _t) DB 32 DB 106 _S(|defRight(_t, j))
+#typedDef _S(|k, _t) DB 107 _S(|defRight(_t, k))
+#typedDef _S(| k, _t) DB 32 DB 107 _S(|defRight(_t, k))
+#typedDef _S(|l, _t) DB 108 _S(|defRight(_t, l))
+#typedDef _S(| l, _t) DB 32 DB 108 _S(|defRight(_t, l))
+#typedDef _S(|m, _t) DB 109 _S(|defRight(_t, m))
+#typedDef _S(| m, _t) DB 32 DB 109 _S(|defRight(_t, m))
+#typedDef _S(|n, _t) DB 110 _S(|defRight(_t, n))
+#typedDef _S(| n, _t) DB 32 DB 110 _S(|defRight(_t, n))
+#typedDef _S(|o, _t) DB 111 _S(|defRight(_t, o))
+#typedDef _S(| o, _t) DB 32 DB 111 _S(|defRight(_t, o))
+#typedDef _S(|p, _t) DB 112 _S(|defRight(_t, p))
+#typedDef _S(| p, _t) DB 32 DB 112 _S(|defRight(_t, p))
+#typedDef _S(|q, _t) DB 113 _S(|defRight(_t, q))
+#typedDef _S(| q, _t) DB 32 DB 113 _S(|defRight(_t, q))
+#typedDef _S(|r, _t) DB 114 _S(|defRight(_t, r))
+#typedDef _S(| r, _t) DB 32 DB 114 _S(|defRight(_t, r))
+#typedDef _S(|s, _t) DB 115 _S(|defRight(_t, s))
+#typedDef _S(| s, _t) DB 32 DB 115 _S(|defRight(_t, s))
+#typedDef _S(|t, _t) DB 116 _S(|defRight(_t, t))
+#typedDef _S(| t, _t) DB 32 DB 116 _S(|defRight(_t, t))
+#typedDef _S(|u, _t) DB 117 _S(|defRight(_t, u))
+#typedDef _S(| u, _t) DB 32 DB 117 _S(|defRight(_t, u))
+#typedDef _S(|v, _t) DB 118 _S(|defRight(_t, v))
+#typedDef _S(| v, _t) DB 32 DB 118 _S(|defRight(_t, v))
+#typedDef _S(|w, _t) DB 119 _S(|defRight(_t, w))
+#typedDef _S(| w, _t) DB 32 DB 119 _S(|defRight(_t, w))
+#typedDef _S(|x, _t) DB 120 _S(|defRight(_t, x))
+#typedDef _S(| x, _t) DB 32 DB 120 _S(|defRight(_t, x))
+#typedDef _S(|y, _t) DB 121 _S(|defRight(_t, y))
+#typedDef _S(| y, _t) DB 32 DB 121 _S(|defRight(_t, y))
+#typedDef _S(|z, _t) DB 122 _S(|defRight(_t, z))
+#typedDef _S(| z, _t) DB 32 DB 122 _S(|defRight(_t, z))
+#typedDef _S(|A, _t) DB 65 _S(|defRight(_t, A))
+#typedDef _S(| A, _t) DB 32 DB 65 _S(|defRight(_t, A))
+#typedDef _S(|B, _t) DB 66 _S(|defRight(_t, B))
+#typedDef _S(| B, _t) DB 32 DB 66 _S(|defRight(_t, B))
+#typedDef _S(|C, _t) DB 67 _S(|defRight(_t, C))
+#typedDef _S(| C, _t) DB 32 DB 67 _S(|defRight(_t, C))
+#typedDef _S(|D, _t) DB 68 _S(|defRight(_t, D))
+#typedDef _S(| D, _t) DB 32 DB 68 _S(|defRight(_t, D))
+#typedDef _S(|E, _t) DB 69 _S(|defRight(_t, E))
+#typedDef _S(| E, _t) DB 32 DB 69 _S(|defRight(_t, E))
+#typedDef _S(|F, _t) DB 70 _S(|defRight(_t, F))
+#typedDef _S(| F, _t) DB 32 DB 70 _S(|defRight(_t, F))
+#typedDef _S(|G, _t) DB 71 _S(|defRight(_t, G))
+#typedDef _S(| G, _t) DB 32 DB 71 _S(|defRight(_t, G))
+#typedDef _S(|H, _t) DB 72 _S(|defRight(_t, H))
+#typedDef _S(| H, _t) DB 32 DB 72 _S(|defRight(_t, H))
+#typedDef _S(|I, _t) DB 73 _S(|defRight(_t, I))
+#typedDef _S(| I, _t) DB 32 DB 73 _S(|defRight(_t, I))
+#typedDef _S(|J, _t) DB 74 _S(|defRight(_t, J))
+#typedDef _S(| J, _t) DB 32 DB 74 _S(|defRight(_t, J))
+#typedDef _S(|K, _t) DB 75 _S(|defRight(_t, K))
+#typedDef _S(| K, _t) DB 32 DB 75 _S(|defRight(_t, K))
+#typedDef _S(|L, _t) DB 76 _S(|defRight(_t, L))
+#typedDef _S(| L, _t) DB 32 DB 76 _S(|defRight(_t, L))
+#typedDef _S(|M, _t) DB 77 _S(|defRight(_t, M))
+#typedDef _S(| M, _t) DB 32 DB 77 _S(|defRight(_t, M))
+#typedDef _S(|N, _t) DB 78 _S(|defRight(_t, N))
+#typedDef _S(| N, _t) DB 32 DB 78 _S(|defRight(_t, N))
+#typedDef _S(|O, _t) DB 79 _S(|defRight(_t, O))
+#typedDef _S(| O, _t) DB 32 DB 79 _S(|defRight(_t, O))
+#typedDef _S(|P, _t) DB 80 _S(|defRight(_t, P))
+#typedDef _S(| P, _t) DB 32 DB 80 _S(|defRight(_t, P))
+#typedDef _S(|Q, _t) DB 81 _S(|defRight(_t, Q))
+#typedDef _S(| Q, _t) DB 32 DB 81 _S(|defRight(_t, Q))
+#typedDef _S(|R, _t) DB 82 _S(|defRight(_t, R))
+#typedDef _S(| R, _t) DB 32 DB 82 _S(|defRight(_t, R))
+#typedDef _S(|S, _t) DB 83 _S(|defRight(_t, S))
+#typedDef _S(| S, _t) DB 32 DB 83 _S(|defRight(_t, S))
+#typedDef _S(|T, _t) DB 84 _S(|defRight(_t, T))
+#typedDef _S(| T, _t) DB 32 DB 84 _S(|defRight(_t, T))
+#typedDef _S(|U, _t) DB 85 _S(|defRight(_t, U))
+#typedDef _S(| U, _t) DB 32 DB 85 _S(|defRight(_t, U))
+#typedDef _S(|V, _t) DB 86 _S(|defRight(_t, V))
+#typedDef _S(| V, _t) DB 32 DB 86 _S(|defRight(_t, V))
+#typedDef _S(|W, _t) DB 87 _S(|defRight(_t, W))
+#typedDef _S(| W, _t) DB 32 DB 87 _S(|defRight(_t, W))
+#typedDef _S(|X, _t) DB 88 _S(|defRight(_t, X))
+#typedDef _S(| X, _t) DB 32 DB 88 _S(|defRight(_t, X))
+#typedDef _S(|Y, _t) DB 89 _S(|defRight(_t, Y))
+#typedDef _S(| Y, _t) DB 32 DB 89 _S(|defRight(_t, Y))
+#typedDef _S(|Z, _t) DB 90 _S(|defRight(_t, Z))
+#typedDef _S(| Z, _t) DB 32 DB 90 _S(|defRight(_t, Z))
+#typedDef _S(|0, _t) DB 48 _S(|defRight(_t, 0))
+#typedDef _S(| 0, _t) DB 32 DB 48 _S(|defRight(_t, 0))
+#typedDef _S(|1, _t) DB 49 _S(|defRight(_t, 1))
+#typedDef _S(| 1, _t) DB 32 DB 49 _S(|defRight(_t, 1))
+#typedDef _S(|2, _t) DB 50 _S(|defRight(_t, 2))
+#typedDef _S(| 2, _t) DB 32 DB 50 _S(|defRight(_t, 2))
+#typedDef _S(|3, _t) DB 51 _S(|defRight(_t, 3))
+#typedDef _S(| 3, _t) DB 32 DB 51 _S(|defRight(_t, 3))
+#typedDef _S(|4, _t) DB 52 _S(|defRight(_t, 4))
+#typedDef _S(| 4, _t) DB 32 DB 52 _S(|defRight(_t, 4))
+#typedDef _S(|5, _t) DB 53 _S(|defRight(_t, 5))
+#typedDef _S(| 5, _t) DB 32 DB 53 _S(|defRight(_t, 5))
+#typedDef _S(|6, _t) DB 54 _S(|defRight(_t, 6))
+#typedDef _S(| 6, _t) DB 32 DB 54 _S(|defRight(_t, 6))
+#typedDef _S(|7, _t) DB 55 _S(|defRight(_t, 7))
+#typedDef _S(| 7, _t) DB 32 DB 55 _S(|defRight(_t, 7))
+#typedDef _S(|8, _t) DB 56 _S(|defRight(_t, 8))
+#typedDef _S(| 8, _t) DB 32 DB 56 _S(|defRight(_t, 8))
+#typedDef _S(|9, _t) DB 57 _S(|defRight(_t, 9))
+#typedDef _S(| 9, _t) DB 32 DB 57 _S(|defRight(_t, 9))
+#typedDef _S(|_, _t) DB 95 _S(|defRight(_t, _))
+#typedDef _S(| _, _t) DB 32 DB 95 _S(|defRight(_t, _))
+#typedDef _S(|$, _t) DB 36 _S(|defRight(_t, $))
+#typedDef _S(| $, _t) DB 32 DB 36 _S(|defRight(_t, $))
+#typedDef _S(|@, _t) DB 64 _S(|defRight(_t, @))
+#typedDef _S(| @, _t) DB 32 DB 64 _S(|defRight(_t, @))
+#typedDef _S(|`, _t) DB 96 _S(|defRight(_t, `))
+#typedDef _S(| `, _t) DB 32 DB 96 _S(|defRight(_t, `))
+#typedDef _S(|., _t) DB 46 _S(|defRight(_t, .))
+#typedDef _S(| ., _t) DB 32 DB 46 _S(|defRight(_t, .))
+#typedDef _S(|!, _t) DB 33 _S(|defRight(_t, !))
+#typedDef _S(| !, _t) DB 32 DB 33 _S(|defRight(_t, !))
+#typedDef _S(|-, _t) DB 45 _S(|defRight(_t, -))
+#typedDef _S(| -, _t) DB 32 DB 45 _S(|defRight(_t, -))
+#typedDef _S(|+, _t) DB 43 _S(|defRight(_t, +))
+#typedDef _S(| +, _t) DB 32 DB 43 _S(|defRight(_t, +))
+#typedDef _S(|*, _t) DB 42 _S(|defRight(_t, *))
+#typedDef _S(| *, _t) DB 32 DB 42 _S(|defRight(_t, *))
+#typedDef _S(|%, _t) DB 37 _S(|defRight(_t, %))
+#typedDef _S(| %, _t) DB 32 DB 37 _S(|defRight(_t, %))
+#typedDef _S(|&, _t) DB 38 _S(|defRight(_t, &))
+#typedDef _S(| &, _t) DB 32 DB 38 _S(|defRight(_t, &))
+#typedDef _S(|^, _t) DB 94 _S(|defRight(_t, ^))
+#typedDef _S(| ^, _t) DB 32 DB 94 _S(|defRight(_t, ^))
+#typedDef _S(|~, _t) DB 126 _S(|defRight(_t, ~))
+#typedDef _S(| ~, _t) DB 32 DB 126 _S(|defRight(_t, ~))
+#typedDef _S(|:, _t) DB 58 _S(|defRight(_t, :))
+#typedDef _S(| :, _t) DB 32 DB 58 _S(|defRight(_t, :))
+#typedDef _S(|;, _t) DB 59 _S(|defRight(_t, ;))
+#typedDef _S(| ;, _t) DB 32 DB 59 _S(|defRight(_t, ;))
+#typedDef _S(|<, _t) DB 60 _S(|defRight(_t, <))
+#typedDef _S(| <, _t) DB 32 DB 60 _S(|defRight(_t, <))
+#typedDef _S(|=, _t) DB 61 _S(|defRight(_t, =))
+#typedDef _S(| =, _t) DB 32 DB 61 _S(|defRight(_t, =))
+#typedDef _S(|>, _t) DB 62 _S(|defRight(_t, >))
+#typedDef _S(| >, _t) DB 32 DB 62 _S(|defRight(_t, >))
 #if 0
 Data: db dw dd with up to 16 values; dd also takes @label.
 #endif
