@@ -1,7 +1,9 @@
 // Preprocessor throughput: generates sources of 1, 4 and 16 MB, runs the
 // real orka binary on them (prepro:1 mod:2 src:FILE, output to /dev/null)
 // and prints bytes per second, the time per MB relative to the 1 MB run
-// (1.00 means linear) and the peak memory of each run. When GNU cpp is
+// (1.00 means linear) and the peak memory of each run. Times are processor
+// time (user + system, which counts cpp's own children too), so a busy
+// machine disturbs them less than the wall time, printed beside them. When GNU cpp is
 // installed it times cpp -P on the same inputs and prints how many times
 // faster orka is (the macro-dense input is plain C macros, so cpp can read
 // it too; the goal of being no slower than cpp is set for macro-free text).
@@ -23,13 +25,14 @@
 namespace {
 
 struct Timing {
-  double seconds = 0;  // best wall time
+  double seconds = 0;  // processor time (user + system) of the child
+  double wall = 0;     // wall time of the same run
   long maxRssKb = 0;   // peak resident set of that run
   int status = 0;
 };
 
-// Runs argv with stdout and stderr on /dev/null, waits, returns wall time
-// and peak memory of the child.
+// Runs argv with stdout and stderr on /dev/null, waits, returns the times
+// and the peak memory of the child.
 Timing runOnce(const std::vector<std::string> &args) {
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -48,7 +51,9 @@ Timing runOnce(const std::vector<std::string> &args) {
   wait4(pid, &status, 0, &ru);
   auto t1 = std::chrono::steady_clock::now();
   Timing t;
-  t.seconds = std::chrono::duration<double>(t1 - t0).count();
+  t.wall = std::chrono::duration<double>(t1 - t0).count();
+  t.seconds = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+              (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   t.maxRssKb = ru.ru_maxrss;
   t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return t;
@@ -143,8 +148,8 @@ int main(int argc, char **argv) {
   std::string dir = argc > 3 ? argv[3] : "/tmp";
   const size_t MB = 1 << 20;
 
-  std::printf("%-7s %6s %10s %10s %8s %10s %10s\n", "input", "MB", "seconds", "MB/s",
-              "per-MB", "peak MB", "cpp ratio");
+  std::printf("%-7s %6s %10s %10s %10s %8s %10s %10s\n", "input", "MB", "cpu s", "wall s",
+              "MB/s", "per-MB", "peak MB", "cpp ratio");
   for (Kind kind : {PLAIN, MACRO, ONE_LINE}) {
     double firstPerMb = 0;
     for (size_t mb : {1, 4, 16}) {
@@ -165,14 +170,14 @@ int main(int argc, char **argv) {
         std::snprintf(buf, sizeof buf, "%.2fx", c.seconds / t.seconds);
         ratio = buf;
       }
-      std::printf("%-7s %6.1f %10.4f %10.1f %8.2f %10.1f %10s\n", kindNames[kind], size,
-                  t.seconds, size / t.seconds, perMb / firstPerMb, (double)t.maxRssKb / 1024.0,
+      std::printf("%-7s %6.1f %10.4f %10.4f %10.1f %8.2f %10.1f %10s\n", kindNames[kind], size,
+                  t.seconds, t.wall, size / t.seconds, perMb / firstPerMb, (double)t.maxRssKb / 1024.0,
                   ratio.c_str());
       std::fflush(stdout);
       std::remove(path.c_str());
     }
   }
   std::printf("per-MB: time per MB divided by that of the 1 MB input (1.00: linear)\n");
-  std::printf("cpp ratio: GNU cpp -P time divided by orka time (above 1: orka is faster)\n");
+  std::printf("cpp ratio: GNU cpp -P cpu time divided by orka cpu time (above 1: orka is faster)\n");
   return 0;
 }
