@@ -126,12 +126,20 @@ waitFor() {
 windowProbe() {
   timeout 120 "$wine" "$win/window_probe.exe" 60 >"$win/probe.log" 2>&1 &
   local pid=$!
-  if waitFor "$win/probe.log" '^probe ' 60; then
+  # The probe's lines may arrive in pieces: wait for a whole last word.
+  if waitFor "$win/probe.log" '^probe \(ready\|failed\)' 60; then
     cat "$win/probe.log"
     grep -q '^probe ready' "$win/probe.log" && note ok "window probe" || note FAIL "window probe"
-    local got want="160x120 ff0000 00ff00 0000ff 000000 000000"
-    got=$(xwd -name graph -silent >"$win/probe.xwd" &&
-      python3 tests/windows/image_pixels.py "$win/probe.xwd" 0,0 10,5 159,119 1,0 80,60) || true
+    # Wine maps the X window on its own time: take screenshots until one
+    # shows the pixels, for a bounded time.
+    local got= want="160x120 ff0000 00ff00 0000ff 000000 000000"
+    for ((t = 0; t < 30; t++)); do
+      got=$(xwd -name graph -silent >"$win/probe.xwd" 2>/dev/null &&
+        python3 tests/windows/image_pixels.py "$win/probe.xwd" 0,0 10,5 159,119 1,0 80,60 \
+          2>/dev/null) || true
+      [ "$got" != "$want" ] || break
+      sleep 0.5
+    done
     if [ "$got" = "$want" ]; then note ok "probe screenshot shows the pixels"
     else note FAIL "probe screenshot shows the pixels: got '$got', want '$want'"
     fi
