@@ -18,6 +18,7 @@ static int failures;
 
 static void check(bool ok, const char *what) {
   std::printf("%s %s\n", ok ? "ok" : "FAIL", what);
+  std::fflush(stdout);  // whole lines, for the script that reads them
   if (!ok) failures++;
 }
 
@@ -41,7 +42,6 @@ static uint32_t shownPixel(HWND h, int x, int y) {
 }
 
 int main(int argc, char **argv) {
-  setvbuf(stdout, nullptr, _IONBF, 0);
   int stay = argc > 1 ? std::atoi(argv[1]) : 30;
   GraphWin *w = (GraphWin *)std::calloc(1, sizeof(GraphWin));
   std::strcpy(w->name, "graph");
@@ -81,6 +81,7 @@ int main(int argc, char **argv) {
   ClientToScreen(h, &origin);
   std::printf("client %ld %ld 160 120\n", (long)origin.x, (long)origin.y);
   std::printf(failures ? "probe failed\n" : "probe ready\n");
+  std::fflush(stdout);
   for (int i = 0; i < stay * 10; i++) Sleep(100);
   return failures ? 1 : 0;
 }
