@@ -124,6 +124,7 @@ waitFor() {
 # manager gives the client area an X window of its own, titled like the
 # Windows window.
 windowProbe() {
+  rm -f "$win/probe.log"  # a log of an earlier run must not answer for this one
   timeout 120 "$wine" "$win/window_probe.exe" 60 >"$win/probe.log" 2>&1 &
   local pid=$!
   # The probe's lines may arrive in pieces: wait for a whole last word.
@@ -195,6 +196,7 @@ drawingExample() {
 if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
   echo "skipped: the window checks need Xvfb and xwd (Debian: xvfb x11-apps)"
 else
+  rm -f "$win/xvfb.display"
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
     >"$win/xvfb.log" 2>&1 &
   xvfbPid=$!
