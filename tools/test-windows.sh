@@ -191,6 +191,21 @@ drawingExample() {
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+
+  # With png: the Windows build writes the same picture (its own PNG
+  # writer, no libpng) and ends.
+  rm -f "$win/picture-wine.png"
+  got=
+  if timeout 60 "$wine" "$win/orka.exe" clang:1 "src:$example" "png:build-win/picture-wine.png" \
+      >"$win/picture.log" 2>&1 && [ -f "$win/picture-wine.png" ]; then
+    got=$(python3 tests/windows/image_pixels.py "$win/picture-wine.png" --digest \
+      "${size%x*}" "${size#*x}") || true
+  fi
+  if [ "$got" = "$want" ]; then note ok "orka.exe png: writes the picture of $example"
+  else
+    cat "$win/picture.log"
+    note FAIL "orka.exe png: writes the picture of $example: got '$got', want '$want'"
+  fi
 }
 
 if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
