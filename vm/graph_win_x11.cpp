@@ -21,10 +21,10 @@
 enum { GRAPHWIN_MAX_SIDE = 32767, GRAPHWIN_REPAINT_WAIT_MS = 1000 };
 
 // The hand-off between the two threads. There is one window per process:
-// a second record is given none.
-// `asked` counts repaint requests, `served` the requests whose paint has
-// reached the server; `ready` says a window exists, `gone` that the window
-// thread has ended and serves nothing any more.
+// a second record is given none. graphAsked counts repaint requests,
+// graphServedCount the requests whose paint has reached the server;
+// graphReady says the window exists, graphGone that the window thread has
+// ended and serves nothing any more.
 static pthread_mutex_t graphLock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t graphServed;
 static uint64_t graphAsked, graphServedCount;
