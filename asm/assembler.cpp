@@ -19,17 +19,75 @@ static const char *findMark(const char *p, const char *end) {
   return nullptr;
 }
 
+// The names that already have a define line, as an open-addressing hash
+// set of text ranges (the range of a slot is null while it is free).
+struct NameSet {
+  Buf slots;  // NameRange[capacity], capacity a power of two
+  int32_t count;
+};
+struct NameRange {
+  const char *p;
+  int32_t len;
+};
+
+static uint32_t nameHash(const char *p, int32_t len) {
+  uint32_t h = 0x811C9DC5u;
+  for (int32_t i = 0; i < len; i++) h = (h ^ (unsigned char)p[i]) * 0x01000193u;
+  return h;
+}
+
+// Adds the name; false when it was there already.
+static bool NameSet_add(NameSet *set, const char *p, int32_t len) {
+  int32_t cap = Buf_len(set->slots) / (int32_t)sizeof(NameRange);
+  if (2 * (set->count + 1) > cap) {
+    Buf old = set->slots;
+    int32_t oldCap = cap;
+    cap = cap ? 2 * cap : 64;
+    set->slots = Buf_empty;
+    Buf_zeroExtend(&set->slots, (int64_t)cap * (int64_t)sizeof(NameRange));
+    set->count = 0;
+    for (int32_t i = 0; i < oldCap; i++) {
+      NameRange *r = (NameRange *)old + i;
+      if (r->p) NameSet_add(set, r->p, r->len);
+    }
+    Buf_free(&old);
+  }
+  NameRange *slots = (NameRange *)set->slots;
+  for (uint32_t i = nameHash(p, len) & (uint32_t)(cap - 1);; i = (i + 1) & (uint32_t)(cap - 1)) {
+    if (!slots[i].p) {
+      slots[i] = {p, len};
+      set->count++;
+      return true;
+    }
+    if (slots[i].len == len && std::memcmp(slots[i].p, p, (size_t)len) == 0) return false;
+  }
+}
+
+// A label name as the define line will read it: without surrounding blanks.
+static void trimName(const char **p, const char **end) {
+  while (*p < *end && (unsigned char)**p <= ' ') (*p)++;
+  while (*end > *p && (unsigned char)(*end)[-1] <= ' ') (*end)--;
+}
+
 void Assembler_scanLabels(const char *src, int32_t len, Buf *defs) {
   const char *end = src + len, *p = src;
+  NameSet seen = {Buf_empty, 0};
   for (;;) {
     const char *mark = findMark(p, end);
-    if (!mark) return;
+    if (!mark) break;
     const char *name = mark + 4;
     const char *close = (const char *)std::memchr(name, ')', (size_t)(end - name));
-    if (!close) return;
-    Buf_printf(defs, "#defineX %.*s  defEnum(0)\n", (int)(close - name), name);
+    if (!close) break;
+    // A name marked again keeps its number: a second define line would
+    // expand the name to its number and so define that number as a macro,
+    // which would change every such number in the program.
+    const char *n = name, *nEnd = close;
+    trimName(&n, &nEnd);
+    if (NameSet_add(&seen, n, (int32_t)(nEnd - n)))
+      Buf_printf(defs, "#defineX %.*s  defEnum(0)\n", (int)(close - name), name);
     p = close;
   }
+  Buf_free(&seen.slots);
 }
 
 static bool isWord(const char *tok, int32_t len, const char *word) {

@@ -20,7 +20,8 @@ struct Assembler {
 void Assembler_init(Assembler *as);
 
 // Appends the line "#defineX NAME  defEnum(0)\n" to *defs for every "LBL("
-// of the source, in order; an "LBL(" with no ")" after it ends the scan.
+// of the source, in order; an "LBL(" with no ")" after it ends the scan. A
+// name seen before (blanks around it aside) gets no second line.
 void Assembler_scanLabels(const char *src, int32_t len, Buf *defs);
 
 // Runs the remaining passes over [text, text + len); *out holds the bytes of

@@ -79,6 +79,13 @@ std::string scan(const std::string &src) {
   return r;
 }
 
+TEST(Assembler, LabelScanOfManyNames) {
+  std::string src, want;
+  for (int i = 0; i < 5000; i++) src += "LBL(n" + std::to_string(i % 3000) + ") ";
+  for (int i = 0; i < 3000; i++) want += "#defineX n" + std::to_string(i) + "  defEnum(0)\n";
+  EXPECT_EQ(want, scan(src));
+}
+
 TEST(Assembler, LabelScan) {
   EXPECT_EQ("", scan("nop()"));
   EXPECT_EQ("#defineX a  defEnum(0)\n#defineX  b c   defEnum(0)\n",
@@ -87,6 +94,9 @@ TEST(Assembler, LabelScan) {
   EXPECT_EQ("#defineX a  defEnum(0)\n", scan("LBL(a) nop() LBL(b\nnop"));
   EXPECT_EQ("", scan("LBL(never closed"));
   EXPECT_EQ("#defineX   defEnum(0)\n", scan("LBL()"));
+  // a name marked again keeps its first number
+  EXPECT_EQ("#defineX a  defEnum(0)\n#defineX b  defEnum(0)\n",
+            scan("LBL(a) LBL(b) LBL( a ) LBL(a)"));
   // the name runs to the first ")", whatever it holds
   EXPECT_EQ("#defineX LBL(x  defEnum(0)\n", scan("LBL(LBL(x)"));
 }
