@@ -17,8 +17,12 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)  # the targets change their working folder
 root=$(pwd)
 
-CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+if ! { CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build build-fuzz -j "$(nproc)"; } >"$out/build.log" 2>&1; then
+  cat "$out/build.log" >&2
+  echo "fuzz build failed" >&2
+  exit 2
+fi
 
 targets=()
 if [ $# -gt 0 ]; then
