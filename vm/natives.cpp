@@ -19,28 +19,45 @@ GraphWin *currentGraphWin = nullptr;
 // ---- Text words
 
 // The texts in the order they were entered; word VM_TEXT_BASE + i is
-// texts[i]. Starts absent (not Buf_empty) so that it needs no dynamic
-// initialisation.
-static Buf texts = nullptr;
+// textItems[i]. The table's blocks come from the pool that holds the texts
+// (or from ownPool when none is given), so releasing that pool releases the
+// table too and forgetting frees nothing the pool owns. Nothing here needs
+// dynamic initialisation.
+static const char **textItems = nullptr;
+static int32_t textCount = 0, textCap = 0;
+static Buf ownPool = nullptr;
 
-int32_t Vm_textWord(const char *text) {
-  if (!texts) texts = Buf_empty;
-  int32_t index = Buf_len(texts) / (int32_t)sizeof(const char *);
-  if (index >= VM_TEXT_LIMIT - VM_TEXT_BASE) fatal("Vm_textWord: too many string literals");
-  *(const char **)Buf_push(&texts, sizeof(const char *)) = text;
-  return VM_TEXT_BASE + index;
+int32_t Vm_textWord(const char *text, Buf *pool) {
+  if (textCount == textCap) {
+    if (textCount >= VM_TEXT_LIMIT - VM_TEXT_BASE) fatal("Vm_textWord: too many string literals");
+    int64_t cap = textCap ? (int64_t)textCap * 2 : 64;
+    if (cap > VM_TEXT_LIMIT - VM_TEXT_BASE) cap = VM_TEXT_LIMIT - VM_TEXT_BASE;
+    if (!pool) {
+      if (!ownPool) ownPool = Buf_empty;
+      pool = &ownPool;
+    }
+    const char **items = (const char **)Pool_alloc(pool, cap * (int64_t)sizeof(const char *));
+    if (textCount > 0) std::memcpy(items, textItems, (size_t)textCount * sizeof(const char *));
+    textItems = items;
+    textCap = (int32_t)cap;
+  }
+  textItems[textCount] = text;
+  return VM_TEXT_BASE + textCount++;
 }
 
 const char *Vm_wordText(int32_t word) {
-  if (!texts) return nullptr;
   uint32_t i = (uint32_t)word - (uint32_t)VM_TEXT_BASE;
-  if (i >= (uint32_t)(Buf_len(texts) / (int32_t)sizeof(const char *))) return nullptr;
-  return ((const char **)texts)[i];
+  return i < (uint32_t)textCount ? textItems[i] : nullptr;
 }
 
 void Vm_forgetTexts() {
-  if (texts) Buf_free(&texts);
-  texts = nullptr;
+  textItems = nullptr;
+  textCount = textCap = 0;
+  if (ownPool) {
+    Pool_freeAll(&ownPool);
+    Buf_free(&ownPool);
+    ownPool = nullptr;
+  }
 }
 
 // ---- printf
@@ -159,12 +176,14 @@ int32_t Vm_formatPrintf(Buf *out, const int32_t *values, int32_t count) {
   return Buf_len(*out) - start;
 }
 
+// The text is made in a buffer of the call's own: nothing allocated
+// outlives the call.
 static int32_t nativePrintf(const int32_t *values, int32_t count) {
-  static Buf text = Buf_empty;
-  Buf_setLen(&text, 0);
+  Buf text = Buf_empty;
   int32_t n = Vm_formatPrintf(&text, values, count);
-  if (n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n) return -1;
-  return n;
+  bool failed = n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n;
+  Buf_free(&text);
+  return failed ? -1 : n;
 }
 
 // ---- Graph window

@@ -27,11 +27,15 @@ inline int Vm_nativeIndex(int32_t word) {
 inline int32_t Vm_nativeWord(int index) { return VM_NATIVE_BASE + index; }
 
 // Enters a zero-terminated text that stays valid as long as the caller
-// keeps it, and returns its text word.
-int32_t Vm_textWord(const char *text);
+// keeps it, and returns its text word. The table grows in pool (the pool
+// that holds the text, so that releasing it releases the table as well) or,
+// without one, in blocks of its own.
+int32_t Vm_textWord(const char *text, Buf *pool = nullptr);
 // The text a word designates, or nullptr for any other word.
 const char *Vm_wordText(int32_t word);
-// Forgets every text: their words designate nothing from now on.
+// Forgets every text: their words designate nothing from now on. Call it
+// before releasing a pool given to Vm_textWord; it frees only the blocks
+// taken without a pool.
 void Vm_forgetTexts();
 
 // Calls native `index` with the values that opcode 61 read; count is how

@@ -32,7 +32,7 @@ int32_t Vm_resolveWord(Calc *calc, Lexer *lx, int32_t, const char *token, int32_
     int32_t len = Buf_len(*vc->stringScratch);
     char *copy = (char *)Pool_alloc(vc->stringPool, (int64_t)len + 1);
     std::memcpy(copy, *vc->stringScratch, (size_t)len + 1);
-    *value = Vm_textWord(copy);
+    *value = Vm_textWord(copy, vc->stringPool);
     return 1;
   }
   for (int i = 0; i < VM_NATIVE_COUNT; i++) {

@@ -83,6 +83,7 @@ struct Resolver {
     VmCalc_init(&vc, &pool, &scratch);
   }
   ~Resolver() {
+    VmCalc_releaseTexts(&vc);
     Buf_free(&vc.calc.scratch);
     Buf_free(&scratch);
     Pool_freeAll(&pool);
