@@ -36,6 +36,10 @@ Syntax
     shl(eax, 1) the by-one form, as nasm encodes them.
   Labels: LBL(name) marks the current address; jumps and calls take the
     name. A label name must not be a register, a mnemonic or a macro name.
+  Operands are told apart by how they begin: a name that begins with a
+    register name or with byte, word or dword (size, edit, words) is taken
+    for that register or memory operand where one fits. Give labels and
+    constants other names (SIZE in capitals is always safe).
 
 Instructions
   add or adc sbb and sub xor cmp test   (r/m, r) (r, r/m) (r/m, imm)
