@@ -22,13 +22,20 @@ struct Entry {
   std::string orka, nasm;
 };
 
+// Lines that are neither comments, blank, nor "orka => nasm" entries.
+std::vector<int> malformedLines;
+
 std::vector<Entry> loadCorpus() {
   std::vector<Entry> entries;
   std::ifstream in(ORKA_SOURCE_DIR "/tests/x86/corpus.txt", std::ios::binary);
   std::string line;
   for (int n = 1; std::getline(in, line); n++) {
     size_t sep = line.find(" => ");
-    if (line.empty() || line[0] == '#' || sep == std::string::npos) continue;
+    if (line.empty() || line[0] == '#') continue;
+    if (sep == std::string::npos) {
+      malformedLines.push_back(n);
+      continue;
+    }
     std::string nasm = line.substr(sep + 4);
     for (size_t p; (p = nasm.find("\\n")) != std::string::npos;) nasm.replace(p, 2, "\n");
     entries.push_back({n, line.substr(0, sep), nasm});
@@ -91,6 +98,10 @@ std::string entryName(const testing::TestParamInfo<Entry> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Nasm, testing::ValuesIn(loadCorpus()), entryName);
+
+TEST(NasmCorpus, EveryLineIsAnEntryOrAComment) {
+  EXPECT_TRUE(malformedLines.empty()) << "first malformed line: " << malformedLines[0];
+}
 
 TEST(NasmExample, SameBytesAsItsNasmTwin) {
   if (!haveNasm()) GTEST_SKIP() << "nasm is not installed";
