@@ -42,7 +42,9 @@ static bool pasteAll(Lexer *lex, Buf *line) {
     if (lex->len != 2 || lex->kind != 0x2323) continue;
     const char *lo = tok, *hi = tok + 2, *end = *line + Buf_len(*line);
     while (lo > *line && isPasteBlank(lo[-1])) lo--;
-    while (hi < end && isPasteBlank(*hi)) hi++;
+    // The line's own newline is not a blank to paste over: taking it would
+    // glue this line to the next one.
+    while (hi < end && isPasteBlank(*hi) && *hi != '\n') hi++;
     replace(line, lo - *line, hi - lo, nullptr, 0);
     pasted = true;
     rewind(lex, *line, 0);

@@ -60,6 +60,7 @@ TEST(Builtins, Pasting) {
       {"a##b\n", "ab\n", 1},
       {"a \t\x80## b", "ab", 1},          // bytes from 0x80 up are blanks here
       {"a ##", "a", 1},
+      {"a ## \t\n", "a\n", 1},          // the line end stays
       {"a ### b", "a# b", 1},              // "##" then "#": only the pair goes
       {"\"a ## b\" c", "\"a ## b\" c", 0}, // inside a literal it is text
       {"a // ## b", "a // ## b", 0},       // inside a comment too
