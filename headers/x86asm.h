@@ -70,8 +70,16 @@ Limits
   name) assembles to nothing or to wrong bytes, without a message.
 #endif
 #if 0
-Register numbers: _R pasted in front of a register name.
-An index written reg*scale: _IX gives the register, _SX the scale.
+How the definitions work. A call selects among the definitions with its
+number of arguments, newest first: a typed definition when every argument
+begins with one of its patterns' prefixes, a plain one always. So each
+group starts with the plain definition (the immediate, label or absolute
+case) and adds the typed register and memory cases after it. Operand
+numbers are found by pasting: _R ## ebx reads _Rebx, which is 3.
+
+An index written reg*scale: (_IXecx*4) reads (1+0*4), the register, and
+(_SXecx*4) reads (1*4), the scale; s/2-s/8 turns the scale into its two
+SIB bits.
 #endif
 #define _Reax 0
 #define _Rax 0
