@@ -55,6 +55,13 @@ cmake --build "$win" -j "$jobs"
 "$cxx" -std=c++20 -Wall -Wextra -Werror -O1 -I. tests/windows/window_probe.cpp \
   vm/graph_win_win32.cpp -static -static-libgcc -static-libstdc++ -luser32 -lgdi32 \
   -o "$win/window_probe.exe"
+# The stand-in for a window manager's close button, where Xlib is there.
+rm -f "$win/x_close"
+if [ -f /usr/include/X11/Xlib.h ] && command -v cc >/dev/null; then
+  cc -std=c11 -Wall -Wextra -Werror -O1 tests/windows/x_close.c -lX11 -o "$win/x_close"
+else
+  echo "note: no Xlib headers (Debian: libx11-dev), so no close request is sent to the window"
+fi
 if x86_64-w64-mingw32-objdump -p "$win/orka.exe" | grep -i 'DLL Name' |
     grep -viE 'KERNEL32|msvcrt|USER32|GDI32' >&2; then
   echo "test-windows: orka.exe needs a DLL that Windows does not ship (above)" >&2
@@ -188,6 +195,22 @@ drawingExample() {
   else
     cat "$win/picture.log"
     note FAIL "orka.exe shows $example in its window: got '$got', want '$want'"
+  fi
+  # Clicking the close button does nothing: after the request the window is
+  # still there and still shows the picture.
+  if [ "$got" = "$want" ] && [ -x "$win/x_close" ]; then
+    if "$win/x_close" graph; then
+      sleep 2
+      got=$(xwd -name graph -silent >"$win/picture.xwd" 2>/dev/null &&
+        python3 tests/windows/image_pixels.py "$win/picture.xwd" --digest "${size%x*}" "${size#*x}" \
+          2>/dev/null) || true
+      if [ "$got" = "$want" ] && kill -0 "$pid" 2>/dev/null; then
+        note ok "a close request leaves the window of orka.exe open"
+      else note FAIL "a close request leaves the window of orka.exe open: got '$got'"
+      fi
+    else
+      note FAIL "a close request could be sent"
+    fi
   fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
