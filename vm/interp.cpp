@@ -100,13 +100,13 @@ static int32_t execute(VmMachine *m) {
     UA = (int32_t *)(s_ + upperOffset); \
     icount = fr->intCount; dcount = fr->doubleCount; lcount = fr->localCount; \
   } while (0)
-// Label entry of x into e_, or a fault; the proven variant has no undefined
-// labels left to meet.
+// Label entry of x into e_, or a fault. In a proven program the label
+// operand already holds its entry.
 #define LABEL_ENTRY(x, e_) \
   if constexpr (CHECKED) { \
     e_ = (uint32_t)(x) < (uint32_t)labelCount ? labels[x] : (x) >= 0 ? Vm_sparseLabel(m, x) : -1; \
     if (e_ < 0) FAULT(VM_FAULT_LABEL); \
-  } else { e_ = labels[x]; }
+  } else { e_ = (x); }
 #define JUMP(x) do { int32_t e_; LABEL_ENTRY(x, e_) ip = code + e_; } while (0)
 #define FETCH() do { \
     op = ip[0]; a = ip[1]; b = ip[2]; c = ip[3]; ip += 4; \

@@ -41,8 +41,9 @@ struct VmMachine {
   Buf frames;  // VmFrame records, the current one last
   int32_t argCount;
   // Every register and frame-area operand of the program was proven inside
-  // the frame, whose counts every Ent of the program shares: the loop then
-  // runs without operand checks.
+  // the frame, whose counts every Ent of the program shares, and every jump
+  // label defined: the loop then runs without operand checks, and the label
+  // words of jumps in `code` hold their entries instead.
   bool verified;
   bool bounded;     // natives must not wait or end the process
   int64_t budget;   // groups left to execute; negative: no bound

@@ -129,6 +129,19 @@ static bool operandOk(char kind, int32_t x, const VmMachine *m, const FrameShape
 // exist. Continuation groups start with 0 (Nop), so reading them as
 // instructions costs nothing. When the proof fails the loop checks every
 // operand instead.
+static bool isJump(int32_t op) {
+  return op == Jmp_T || op == Call_T || (op >= Jlt_TRI && op <= Jne_TRR) ||
+         (op >= Jlt_TDF_110 && op <= Jne_TDD);
+}
+
+// Groups after the first of a longer form, as the first word of g says.
+static int32_t continuationGroups(const int32_t *g) {
+  if (g[0] == Mul64Shr_RRRI || g[0] == Ent_III) return 1;
+  if (g[0] != CallNative_NIR) return 0;
+  int32_t n = g[2];
+  return n == 0 ? 0 : n <= 3 ? 1 : n <= 6 ? 2 : n <= 9 ? 3 : 0;
+}
+
 static bool verify(const VmMachine *m) {
   const int32_t *code = m->code;
   bool haveEnt = false, hasCall = false;
@@ -155,15 +168,25 @@ static bool verify(const VmMachine *m) {
     const char *kinds = operandKinds(op);
     for (int k = 0; k < 3; k++)
       if (!operandOk(kinds[k], code[g + 1 + k], m, s)) return false;
+    // Jumps get their entries written over their labels, which must not
+    // change the words a longer form reads from its continuation groups.
+    int32_t extra = continuationGroups(code + g);
+    for (int32_t e = 1; e <= extra && g + 4 * e < m->codeCount; e++)
+      if (isJump(code[g + 4 * e])) return false;
     if (op != CallNative_NIR) continue;
-    int32_t n = code[g + 2];
-    int32_t extra = n == 0 ? 0 : n <= 3 ? 1 : n <= 6 ? 2 : n <= 9 ? 3 : 0;
     if (g + 4 + 4 * extra > m->codeCount) continue;  // stops at run time
     for (int32_t e = 1; e <= extra; e++)
       for (int k = 1; k < 4; k++)
         if (!operandOk('i', code[g + 4 * e + k], m, s)) return false;
   }
   return true;
+}
+
+// In a proven program every jump's label is defined: the entry replaces the
+// label, so a jump is one move with no table read.
+static void resolveJumps(VmMachine *m) {
+  for (int32_t g = 0; g < m->codeCount; g += 4)
+    if (isJump(m->code[g])) m->code[g + 1] = m->labels[m->code[g + 1]];
 }
 
 static void release(VmMachine *m) {
@@ -198,6 +221,7 @@ static int32_t run(const int32_t *words, int32_t wordCount, int32_t argCount, in
   findLabels(&m, words, wordCount);
   copyCode(&m, words, wordCount);
   m.verified = verify(&m);
+  if (m.verified) resolveJumps(&m);
 
   int32_t result = Vm_execute(&m);
   if (m.fault) {

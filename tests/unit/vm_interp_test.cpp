@@ -238,6 +238,24 @@ TEST(VmControl, LabelInAContinuationGroup) {
   EXPECT_EQ(o.args[0], 3);
 }
 
+TEST(VmControl, ContinuationGroupsThatReadLikeJumpsKeepTheirWords) {
+  // The second groups start with Jmp_T and Jlt_TRI; labels 16 and 1 exist,
+  // yet the shift count stays 16 and the native still reads register 1.
+  VmProgram p;
+  p.ent(4, 0, 0).op(Let_RI, 1, 196608).op(Let_RI, 2, 131072);
+  p.op(Mul64Shr_RRRI, 0, 1, 2).op(Jmp_T, 16);
+  p.op(Let_RI, 1, Vm_textWord("%d\n")).op(Let_RI, 2, 7);
+  p.op(CallNative_NIR, Vm_nativeWord(0), 2, 3).op(Jlt_TRI, 1, 2, 0);
+  p.op(Put_MR, 256, 0).op(Put_MR, 257, 3).op(Lev_III);
+  p.op(Lbl_T, 16).op(Lbl_T, 1).op(Halt_I, -1);
+  testing::internal::CaptureStdout();
+  VmOutcome o = VmProgram_run(p, {0, 0});
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "7\n");
+  EXPECT_EQ(o.fault, VM_OK);
+  EXPECT_EQ(o.args, (std::vector<int32_t>{393216, 2}));
+}
+
 TEST(VmControl, HugeLabelNumbersNeedNoTable) {
   VmProgram p;
   p.ent(1, 0, 0).op(Jmp_T, 2000000000).op(Halt_I, 1).op(Lbl_T, 2000000000).op(Halt_I, 2);
