@@ -36,10 +36,13 @@ Syntax
     shl(eax, 1) the by-one form, as nasm encodes them.
   Labels: LBL(name) marks the current address; jumps and calls take the
     name. A label name must not be a register, a mnemonic or a macro name.
-  Operands are told apart by how they begin: a name that begins with a
-    register name or with byte, word or dword (size, edit, words) is taken
-    for that register or memory operand where one fits. Give labels and
-    constants other names (SIZE in capitals is always safe).
+  Operands are told apart by how they begin. Register names are
+    recognised whole, so size or edit are ordinary names; but a name that
+    begins with byte, word or dword (words) is taken for a memory operand,
+    and inside a memory operand a displacement name must not begin with a
+    register name (edi_end). SIZE in capitals is always safe.
+  A label name alone is its number, not its address: jumps and calls take
+    it so, but an immediate or data value needs @name.
 
 Instructions
   add or adc sbb and sub xor cmp test   (r/m, r) (r, r/m) (r/m, imm)
@@ -63,8 +66,8 @@ Instructions
 Limits
   The preprocessor rewrites a source line at most 64 times, and the budget
   covers everything the line expands into. One instruction per line is
-  always safe; a line holds at least four instructions (a simple register
-  instruction costs about 6 rewrites, one with an index register about 15).
+  always safe; a line holds at least three instructions (a simple register
+  instruction costs about 7 rewrites, one with an index register up to 20).
   What the budget leaves unexpanded is skipped by the assembler, silently.
   An operand form that no definition accepts (mov(al, ebx), an unknown
   name) assembles to nothing or to wrong bytes, without a message.
@@ -154,78 +157,83 @@ the _s forms an 8-bit one.
 #define dword _EA
 #define dword_s _EAS
 #if 0
-Shared encodings. _GRP: opcode p (8-bit) or q (16/32-bit) with the
-digit n in the reg field and the operand a. _MR: operand a in r/m and the
-register b in reg. _RMF: register r in reg and memory operand m in r/m.
-_IW(a) names the item for an immediate of a's size.
+Shared encodings. Operands arrive with +0 pasted on (eax+0, 5+0,
+dword(ebx)+0): the +0 changes no value, and a register pattern such as
+eax+0 accepts only the register itself, not a name like eaxis.
+_GRP: opcode p (8-bit) or q (16/32-bit) with the digit n in the reg field
+and the operand a. _MR: operand a in r/m and the register b in reg. _RMF:
+register r in reg and memory operand m in r/m. _IW(a) names the item for
+an immediate of a's size.
 #endif
-#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB q DB 0xC0+8*n+_R ## a
-#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB q DB 0xC0+8*n+_R ## a
-#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [al,cl,dl,bl,ah,ch,dh,bh], a) DB p DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB q DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB q DB 0xC0+8*n+_R ## a
+#typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a) DB p DB 0xC0+8*n+_R ## a
 #typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, dword, a) DB q DB 8*n+a
 #typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, word, a) DB 0x66 DB q DB 8*n+a
 #typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, byte, a) DB p DB 8*n+a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB q DB 0xC0+8*_R ## b+_R ## a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB q DB 0xC0+8*_R ## b+_R ## a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al,cl,dl,bl,ah,ch,dh,bh], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB p DB 0xC0+8*_R ## b+_R ## a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, dword, a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB q DB 8*_R ## b+a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, word, a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB q DB 8*_R ## b+a
-#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, byte, a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB p DB 8*_R ## b+a
-#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax,ecx,edx,ebx,esp,ebp,esi,edi], r, [byte,word,dword], m) DB q DB 8*_R ## r+m
-#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax,cx,dx,bx,sp,bp,si,di], r, [byte,word,dword], m) DB 0x66 DB q DB 8*_R ## r+m
-#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al,cl,dl,bl,ah,ch,dh,bh], r, [byte,word,dword], m) DB p DB 8*_R ## r+m
-#typedDef _IW([eax,ecx,edx,ebx,esp,ebp,esi,edi,dword], a) _D32
-#typedDef _IW([ax,cx,dx,bx,sp,bp,si,di,word], a) DW
-#typedDef _IW([al,cl,dl,bl,ah,ch,dh,bh,byte], a) DB
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB q DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB q DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB p DB 0xC0+8*_R ## b+_R ## a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, dword, a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB q DB 8*_R ## b+a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, word, a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB q DB 8*_R ## b+a
+#typedDef _MR([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, byte, a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB p DB 8*_R ## b+a
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], r, [byte,word,dword], m) DB q DB 8*_R ## r+m
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], r, [byte,word,dword], m) DB 0x66 DB q DB 8*_R ## r+m
+#typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], r, [byte,word,dword], m) DB p DB 8*_R ## r+m
+#typedDef _IW([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,dword], a) _D32
+#typedDef _IW([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,word], a) DW
+#typedDef _IW([al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte], a) DB
 #if 0
 Arithmetic and logic: add or adc sbb and sub xor cmp, and test.
 #endif
 #define _ALU(n, a, b) _ALUI(n, a) _IW(a)(b)
-#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(8*n, 8*n+1, a, b)
-#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(8*n+2, 8*n+3, a, b)
-#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0x80, 0x81, n, a)
-#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, eax, a) DB 8*n+5
-#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, ax, a) DB 0x66 DB 8*n+5
-#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, al, a) DB 8*n+4
-#define add(a, b) _ALU(0, a, b)
-#define add_s(a, b) _GRP(0x80, 0x83, 0, a) DB b
-#define or(a, b) _ALU(1, a, b)
-#define or_s(a, b) _GRP(0x80, 0x83, 1, a) DB b
-#define adc(a, b) _ALU(2, a, b)
-#define adc_s(a, b) _GRP(0x80, 0x83, 2, a) DB b
-#define sbb(a, b) _ALU(3, a, b)
-#define sbb_s(a, b) _GRP(0x80, 0x83, 3, a) DB b
-#define and(a, b) _ALU(4, a, b)
-#define and_s(a, b) _GRP(0x80, 0x83, 4, a) DB b
-#define sub(a, b) _ALU(5, a, b)
-#define sub_s(a, b) _GRP(0x80, 0x83, 5, a) DB b
-#define xor(a, b) _ALU(6, a, b)
-#define xor_s(a, b) _GRP(0x80, 0x83, 6, a) DB b
-#define cmp(a, b) _ALU(7, a, b)
-#define cmp_s(a, b) _GRP(0x80, 0x83, 7, a) DB b
-#define test(a, b) _TESTI(a) _IW(a)(b)
-#typedDef test([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x84, 0x85, a, b)
-#typedDef test([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _MR(0x84, 0x85, b, a)
-#typedDef _TESTI([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 0, a)
-#typedDef _TESTI(eax, a) DB 0xA9
-#typedDef _TESTI(ax, a) DB 0x66 DB 0xA9
-#typedDef _TESTI(al, a) DB 0xA8
+#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(8*n, 8*n+1, a, b)
+#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMF(8*n+2, 8*n+3, a, b)
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0x80, 0x81, n, a)
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, eax+0, a) DB 8*n+5
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, ax+0, a) DB 0x66 DB 8*n+5
+#typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, al+0, a) DB 8*n+4
+#define add(a, b) _ALU(0, a ## +0, b ## +0)
+#define add_s(a, b) _GRP(0x80, 0x83, 0, a ## +0) DB b
+#define or(a, b) _ALU(1, a ## +0, b ## +0)
+#define or_s(a, b) _GRP(0x80, 0x83, 1, a ## +0) DB b
+#define adc(a, b) _ALU(2, a ## +0, b ## +0)
+#define adc_s(a, b) _GRP(0x80, 0x83, 2, a ## +0) DB b
+#define sbb(a, b) _ALU(3, a ## +0, b ## +0)
+#define sbb_s(a, b) _GRP(0x80, 0x83, 3, a ## +0) DB b
+#define and(a, b) _ALU(4, a ## +0, b ## +0)
+#define and_s(a, b) _GRP(0x80, 0x83, 4, a ## +0) DB b
+#define sub(a, b) _ALU(5, a ## +0, b ## +0)
+#define sub_s(a, b) _GRP(0x80, 0x83, 5, a ## +0) DB b
+#define xor(a, b) _ALU(6, a ## +0, b ## +0)
+#define xor_s(a, b) _GRP(0x80, 0x83, 6, a ## +0) DB b
+#define cmp(a, b) _ALU(7, a ## +0, b ## +0)
+#define cmp_s(a, b) _GRP(0x80, 0x83, 7, a ## +0) DB b
+#define test(a, b) _TEST(a ## +0, b ## +0)
+#define _TEST(a, b) _TESTI(a) _IW(a)(b)
+#typedDef _TEST([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x84, 0x85, a, b)
+#typedDef _TEST([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _MR(0x84, 0x85, b, a)
+#typedDef _TESTI([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0xF6, 0xF7, 0, a)
+#typedDef _TESTI(eax+0, a) DB 0xA9
+#typedDef _TESTI(ax+0, a) DB 0x66 DB 0xA9
+#typedDef _TESTI(al+0, a) DB 0xA8
 #if 0
 Moves and exchanges.
 #endif
-#define mov(a, b) _MOVI(a) _IW(a)(b)
-#typedDef mov([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x88, 0x89, a, b)
-#typedDef mov([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(0x8A, 0x8B, a, b)
-#typedDef mov(eax, a, dword, b) _ML ## b
-#typedDef mov(dword, a, eax, b) _MS ## a
-#typedDef mov(ax, a, word, b) _ML ## b
-#typedDef mov(word, a, ax, b) _MS ## a
-#typedDef mov(al, a, byte, b) _ML ## b
-#typedDef mov(byte, a, al, b) _MS ## a
-#typedDef _MOVI([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xC6, 0xC7, 0, a)
-#typedDef _MOVI([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xB8+_R ## a
-#typedDef _MOVI([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0xB8+_R ## a
-#typedDef _MOVI([al,cl,dl,bl,ah,ch,dh,bh], a) DB 0xB0+_R ## a
+#define mov(a, b) _MOV(a ## +0, b ## +0)
+#define _MOV(a, b) _MOVI(a) _IW(a)(b)
+#typedDef _MOV([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x88, 0x89, a, b)
+#typedDef _MOV([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMF(0x8A, 0x8B, a, b)
+#typedDef _MOV(eax+0, a, dword, b) _ML ## b
+#typedDef _MOV(dword, a, eax+0, b) _MS ## a
+#typedDef _MOV(ax+0, a, word, b) _ML ## b
+#typedDef _MOV(word, a, ax+0, b) _MS ## a
+#typedDef _MOV(al+0, a, byte, b) _ML ## b
+#typedDef _MOV(byte, a, al+0, b) _MS ## a
+#typedDef _MOVI([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0xC6, 0xC7, 0, a)
+#typedDef _MOVI([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0xB8+_R ## a
+#typedDef _MOVI([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0xB8+_R ## a
+#typedDef _MOVI([al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a) DB 0xB0+_R ## a
 #if 0
 The accumulator with an absolute address has a form of its own (A0 to A3);
 _ML and _MS, pasted before the memory operand, pick it.
@@ -272,83 +280,94 @@ _ML and _MS, pasted before the memory operand, pick it.
 #define _MSbyte_s(x) DB 0x88 DB _EAS(x)
 #define _MSbyte_s(x, y) DB 0x88 DB _EAS(x, y)
 #define _MSbyte_s(x, y, z) DB 0x88 DB _EAS(x, y, z)
-#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x86, 0x87, b, a)
-#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _MR(0x86, 0x87, b, a)
-#typedDef xchg([byte,word,dword], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], b) _MR(0x86, 0x87, a, b)
-#typedDef xchg(eax, a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB 0x90+_R ## b
-#typedDef xchg([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, eax, b) DB 0x90+_R ## a
-#typedDef xchg(ax, a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB 0x90+_R ## b
-#typedDef xchg([ax,cx,dx,bx,sp,bp,si,di], a, ax, b) DB 0x66 DB 0x90+_R ## a
-#typedDef lea([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh], a, [byte,word,dword], b) _RMF(0, 0x8D, a, b)
-#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
-#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, byte, b) DB 0x0F DB 0xB6 DB 8*_R ## a+b
-#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x0F DB 0xB7 DB 0xC0+8*_R ## a+_R ## b
-#typedDef movzx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, word, b) DB 0x0F DB 0xB7 DB 8*_R ## a+b
-#typedDef movzx([ax,cx,dx,bx,sp,bp,si,di], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x66 DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
-#typedDef movzx([ax,cx,dx,bx,sp,bp,si,di], a, byte, b) DB 0x66 DB 0x0F DB 0xB6 DB 8*_R ## a+b
-#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
-#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, byte, b) DB 0x0F DB 0xBE DB 8*_R ## a+b
-#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x0F DB 0xBF DB 0xC0+8*_R ## a+_R ## b
-#typedDef movsx([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, word, b) DB 0x0F DB 0xBF DB 8*_R ## a+b
-#typedDef movsx([ax,cx,dx,bx,sp,bp,si,di], a, [al,cl,dl,bl,ah,ch,dh,bh], b) DB 0x66 DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
-#typedDef movsx([ax,cx,dx,bx,sp,bp,si,di], a, byte, b) DB 0x66 DB 0x0F DB 0xBE DB 8*_R ## a+b
+#define xchg(a, b) _XCHG(a ## +0, b ## +0)
+#typedDef _XCHG([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x86, 0x87, b, a)
+#typedDef _XCHG([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _MR(0x86, 0x87, b, a)
+#typedDef _XCHG([byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x86, 0x87, a, b)
+#typedDef _XCHG(eax+0, a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB 0x90+_R ## b
+#typedDef _XCHG([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, eax+0, b) DB 0x90+_R ## a
+#typedDef _XCHG(ax+0, a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB 0x90+_R ## b
+#typedDef _XCHG([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, ax+0, b) DB 0x66 DB 0x90+_R ## a
+#define lea(a, b) _RMF(0, 0x8D, a ## +0, b ## +0)
+#define movzx(a, b) _MOVZX(a ## +0, b ## +0)
+#typedDef _MOVZX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVZX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, byte, b) DB 0x0F DB 0xB6 DB 8*_R ## a+b
+#typedDef _MOVZX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x0F DB 0xB7 DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVZX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, word, b) DB 0x0F DB 0xB7 DB 8*_R ## a+b
+#typedDef _MOVZX([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB 0x66 DB 0x0F DB 0xB6 DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVZX([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, byte, b) DB 0x66 DB 0x0F DB 0xB6 DB 8*_R ## a+b
+#define movsx(a, b) _MOVSX(a ## +0, b ## +0)
+#typedDef _MOVSX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVSX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, byte, b) DB 0x0F DB 0xBE DB 8*_R ## a+b
+#typedDef _MOVSX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x0F DB 0xBF DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVSX([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, word, b) DB 0x0F DB 0xBF DB 8*_R ## a+b
+#typedDef _MOVSX([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) DB 0x66 DB 0x0F DB 0xBE DB 0xC0+8*_R ## a+_R ## b
+#typedDef _MOVSX([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, byte, b) DB 0x66 DB 0x0F DB 0xBE DB 8*_R ## a+b
 #if 0
 One operand: inc dec not neg mul imul div idiv, and imul with two or three.
 #endif
-#typedDef inc([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xFE, 0xFF, 0, a)
-#typedDef inc([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x40+_R ## a
-#typedDef inc([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x40+_R ## a
-#typedDef dec([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xFE, 0xFF, 1, a)
-#typedDef dec([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x48+_R ## a
-#typedDef dec([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x48+_R ## a
-#typedDef not([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 2, a)
-#typedDef neg([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 3, a)
-#typedDef mul([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 4, a)
-#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 5, a)
-#typedDef div([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 6, a)
-#typedDef idiv([eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a) _GRP(0xF6, 0xF7, 7, a)
-#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
-#typedDef imul([ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
-#typedDef imul([eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [byte,word,dword], b) DB 0x0F DB 0xAF DB 8*_R ## a+b
-#typedDef imul([ax,cx,dx,bx,sp,bp,si,di], a, [byte,word,dword], b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
-#define imul(a, b, c) _IMUL3(0x69, a, b) _IW(a)(c)
-#define imul_s(a, b, c) _IMUL3(0x6B, a, b) DB c
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [eax,ecx,edx,ebx,esp,ebp,esi,edi], b) DB o DB 0xC0+8*_R ## a+_R ## b
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax,cx,dx,bx,sp,bp,si,di], a, [ax,cx,dx,bx,sp,bp,si,di], b) DB 0x66 DB o DB 0xC0+8*_R ## a+_R ## b
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax,ecx,edx,ebx,esp,ebp,esi,edi], a, [byte,word,dword], b) DB o DB 8*_R ## a+b
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax,cx,dx,bx,sp,bp,si,di], a, [byte,word,dword], b) DB 0x66 DB o DB 8*_R ## a+b
+#define inc(a) _INC(a ## +0)
+#typedDef _INC([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0xFE, 0xFF, 0, a)
+#typedDef _INC([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x40+_R ## a
+#typedDef _INC([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x40+_R ## a
+#define dec(a) _DEC(a ## +0)
+#typedDef _DEC([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0xFE, 0xFF, 1, a)
+#typedDef _DEC([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x48+_R ## a
+#typedDef _DEC([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x48+_R ## a
+#define not(a) _GRP(0xF6, 0xF7, 2, a ## +0)
+#define neg(a) _GRP(0xF6, 0xF7, 3, a ## +0)
+#define mul(a) _GRP(0xF6, 0xF7, 4, a ## +0)
+#define imul(a) _GRP(0xF6, 0xF7, 5, a ## +0)
+#define div(a) _GRP(0xF6, 0xF7, 6, a ## +0)
+#define idiv(a) _GRP(0xF6, 0xF7, 7, a ## +0)
+#define imul(a, b) _IMUL2(a ## +0, b ## +0)
+#typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB 0x0F DB 0xAF DB 8*_R ## a+b
+#typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [byte,word,dword], b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
+#define imul(a, b, c) _IMUL3(0x69, a ## +0, b ## +0) _IW(a ## +0)(c)
+#define imul_s(a, b, c) _IMUL3(0x6B, a ## +0, b ## +0) DB c
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB o DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB o DB 0xC0+8*_R ## a+_R ## b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB o DB 8*_R ## a+b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [byte,word,dword], b) DB 0x66 DB o DB 8*_R ## a+b
 #if 0
-Shifts and rotates by 1, by an immediate and by cl.
+Shifts and rotates by 1, by an immediate and by cl. A count written 1 is
+recognised by pasting: _ ## 1+0 ## _ reads _1+0_.
 #endif
 #define _SHF(n, a, b) _SHX(_ ## b ## _, n, a, b)
-#typedDef _SHF([0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, cl, b) _GRP(0xD2, 0xD3, n, a)
+#typedDef _SHF([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, cl+0, b) _GRP(0xD2, 0xD3, n, a)
 #define _SHX(k, n, a, b) _GRP(0xC0, 0xC1, n, a) DB b
-#typedDef _SHX(_1_, k, [0,1,2,3,4,5,6,7,8,9], n, [eax,ecx,edx,ebx,esp,ebp,esi,edi,ax,cx,dx,bx,sp,bp,si,di,al,cl,dl,bl,ah,ch,dh,bh,byte,word,dword], a, 1, b) _GRP(0xD0, 0xD1, n, a)
-#define rol(a, b) _SHF(0, a, b)
-#define ror(a, b) _SHF(1, a, b)
-#define rcl(a, b) _SHF(2, a, b)
-#define rcr(a, b) _SHF(3, a, b)
-#define shl(a, b) _SHF(4, a, b)
-#define sal(a, b) _SHF(4, a, b)
-#define shr(a, b) _SHF(5, a, b)
-#define sar(a, b) _SHF(7, a, b)
+#typedDef _SHX(_1+0_, k, [0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, 1, b) _GRP(0xD0, 0xD1, n, a)
+#define rol(a, b) _SHF(0, a ## +0, b ## +0)
+#define ror(a, b) _SHF(1, a ## +0, b ## +0)
+#define rcl(a, b) _SHF(2, a ## +0, b ## +0)
+#define rcr(a, b) _SHF(3, a ## +0, b ## +0)
+#define shl(a, b) _SHF(4, a ## +0, b ## +0)
+#define sal(a, b) _SHF(4, a ## +0, b ## +0)
+#define shr(a, b) _SHF(5, a ## +0, b ## +0)
+#define sar(a, b) _SHF(7, a ## +0, b ## +0)
 #if 0
 Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
 #endif
-#define push(a) DB 0x68 _D32(a)
-#typedDef push([byte,word,dword], a) _GRP(0, 0xFF, 6, a)
-#typedDef push([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x50+_R ## a
-#typedDef push([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x50+_R ## a
+#define push(a) _PUSH(a ## +0)
+#define _PUSH(a) DB 0x68 _D32(a)
+#typedDef _PUSH([byte,word,dword], a) _GRP(0, 0xFF, 6, a)
+#typedDef _PUSH([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x50+_R ## a
+#typedDef _PUSH([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x50+_R ## a
 #define push_s(a) DB 0x6A DB a
-#typedDef pop([byte,word,dword], a) _GRP(0, 0x8F, 0, a)
-#typedDef pop([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0x58+_R ## a
-#typedDef pop([ax,cx,dx,bx,sp,bp,si,di], a) DB 0x66 DB 0x58+_R ## a
-#define call(a) DB 0xE8 DD_L(a, 1, -4)
-#typedDef call([byte,word,dword], a) _GRP(0, 0xFF, 2, a)
-#typedDef call([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xFF DB 0xD0+_R ## a
-#define jmp(a) DB 0xE9 DD_L(a, 1, -4)
-#typedDef jmp([byte,word,dword], a) _GRP(0, 0xFF, 4, a)
-#typedDef jmp([eax,ecx,edx,ebx,esp,ebp,esi,edi], a) DB 0xFF DB 0xE0+_R ## a
+#define pop(a) _POP(a ## +0)
+#typedDef _POP([byte,word,dword], a) _GRP(0, 0x8F, 0, a)
+#typedDef _POP([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x58+_R ## a
+#typedDef _POP([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x58+_R ## a
+#define call(a) _CALL(a ## +0)
+#define _CALL(a) DB 0xE8 DD_L(a, 1, -4)
+#typedDef _CALL([byte,word,dword], a) _GRP(0, 0xFF, 2, a)
+#typedDef _CALL([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0xFF DB 0xD0+_R ## a
+#define jmp(a) _JMP(a ## +0)
+#define _JMP(a) DB 0xE9 DD_L(a, 1, -4)
+#typedDef _JMP([byte,word,dword], a) _GRP(0, 0xFF, 4, a)
+#typedDef _JMP([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0xFF DB 0xE0+_R ## a
 #define jmp_s(a) DB 0xEB DB_L(a, 1, -1)
 #define jo(a) DB 0x0F DB 0x80 DD_L(a, 1, -4)
 #define jo_s(a) DB 0x70 DB_L(a, 1, -1)

@@ -22,8 +22,15 @@ struct Entry {
   std::string orka, nasm;
 };
 
-// Lines that are neither comments, blank, nor "orka => nasm" entries.
+// Lines that are neither comments ("# " first), blank, nor "orka => nasm"
+// entries.
 std::vector<int> malformedLines;
+
+// Both sides of an entry write "\n" between their lines.
+std::string unescapeLines(std::string s) {
+  for (size_t p; (p = s.find("\\n")) != std::string::npos;) s.replace(p, 2, "\n");
+  return s;
+}
 
 std::vector<Entry> loadCorpus() {
   std::vector<Entry> entries;
@@ -31,14 +38,12 @@ std::vector<Entry> loadCorpus() {
   std::string line;
   for (int n = 1; std::getline(in, line); n++) {
     size_t sep = line.find(" => ");
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line.rfind("# ", 0) == 0) continue;
     if (sep == std::string::npos) {
       malformedLines.push_back(n);
       continue;
     }
-    std::string nasm = line.substr(sep + 4);
-    for (size_t p; (p = nasm.find("\\n")) != std::string::npos;) nasm.replace(p, 2, "\n");
-    entries.push_back({n, line.substr(0, sep), nasm});
+    entries.push_back({n, unescapeLines(line.substr(0, sep)), unescapeLines(line.substr(sep + 4))});
   }
   return entries;
 }
