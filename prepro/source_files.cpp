@@ -123,6 +123,7 @@ void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
   s->stack = Buf_empty;
   s->endedName = Buf_empty;
   s->endedLine = 0;
+  s->opened = 0;
 }
 
 void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {
@@ -181,6 +182,14 @@ static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t 
                    (int)count, spec);
     return -1;
   }
+  if (s->opened >= SOURCES_MAX_OPENED) {
+    if (flags & 1)
+      std::fprintf(stderr,
+                   "Preprocessor_SourceFiles_addFile: too many includes in one run: path=\"%.*s\"\n",
+                   (int)count, spec);
+    return -1;
+  }
+  s->opened++;
   SourceFile *sf = (SourceFile *)malloc_(sizeof(SourceFile));
   int32_t r = openSource(sf, spec, count, search);
   if (r <= 0) {

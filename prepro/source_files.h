@@ -23,10 +23,13 @@ struct Preprocessor_SourceFiles {
   // knows where it came from.
   Buf endedName;
   int32_t endedLine;
+  int32_t opened;  // sources pushed in this run
 };
 
-// Include nesting beyond this many levels is refused.
-enum { SOURCES_MAX_NESTING = 200 };
+// Include nesting beyond this many levels is refused, and so is any source
+// after this many in one run: a file that includes itself twice would
+// otherwise open 2^200 files before the nesting bound stops it.
+enum { SOURCES_MAX_NESTING = 200, SOURCES_MAX_OPENED = 10000 };
 
 void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s);
 void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s);
