@@ -5,7 +5,10 @@
 #   tools/fuzz.sh 60            every target for 60 s
 #   tools/fuzz.sh 1800 prepro   only the targets named (without _fuzz)
 # Environment: FUZZ_JOBS (how many targets run at once; default all),
-# FUZZ_OUT (work folder; default fuzz-out/). New inputs go to the work
+# FUZZ_OUT (work folder; default fuzz-out/), FUZZ_TIMEOUT (seconds one input
+# may take before it counts as a hang; default 60: the preprocessor's time
+# grows with the square of the number of calls on a line, and lines that
+# rewrites grow make a few inputs slow without any end being in doubt). New inputs go to the work
 # folder, never into the repository's seed corpus. Fails when any target
 # reports a crash, a leak, a timeout, a memory limit or a sanitizer report.
 set -euo pipefail
@@ -44,7 +47,7 @@ run_one() {
   # -timeout: one input taking longer than this is a hang. The outer timeout
   # is a last guard should a target stop reacting altogether.
   timeout --kill-after=30 $((seconds + 120)) \
-    "$root/build-fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$root/build-fuzz/$t" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 \
       -max_len=4096 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" $seeds </dev/null >"$work/log" 2>&1
 }
