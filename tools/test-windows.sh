@@ -26,6 +26,7 @@ done
 
 passed=0
 failed=0
+skipped=0
 note() { # note ok|FAIL what
   echo "$1 $2"
   if [ "$1" = ok ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
@@ -93,13 +94,16 @@ startWineserver
 timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
 
 echo "== end-to-end cases under wine"
+# The case tables, and the end-to-end tests in C++ that run the binary named
+# by ORKA_BIN (the examples, the assembler's output files, hostile inputs).
+filter='Cases/*:Examples.*:ClangPrograms.*:X86asmMode.*:HostileBinary.*'
 shards=$jobs
 [ "$shards" -le 8 ] || shards=8
 pids=()
 for ((i = 0; i < shards; i++)); do
   GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ORKA_BIN=$win/orka.exe ORKA_WRAPPER=$wine \
     ORKA_EXTRA_CASES=$root/tests/windows \
-    timeout 900 "$tests" --gtest_filter='Cases/*' --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
+    timeout 900 "$tests" --gtest_filter="$filter" --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
   pids+=($!)
 done
 for ((i = 0; i < shards; i++)); do
@@ -108,6 +112,8 @@ for ((i = 0; i < shards; i++)); do
   log=$win/e2e-$i.log
   n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
   passed=$((passed + ${n:-0}))
+  n=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
+  skipped=$((skipped + ${n:-0}))
   n=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
   failed=$((failed + ${n:-0}))
   if [ "$rc" -ne 0 ]; then
@@ -115,7 +121,7 @@ for ((i = 0; i < shards; i++)); do
     [ -n "$n" ] || failed=$((failed + 1))  # a shard that died before its summary
   fi
 done
-echo "e2e under wine: $passed passed, $failed failed"
+echo "e2e under wine: $passed passed, $failed failed, $skipped skipped"
 
 echo "== graph window under wine"
 # waitFor FILE PATTERN SECONDS: true once FILE holds a line matching PATTERN.
@@ -166,6 +172,7 @@ drawingExample() {
   local example=examples/picture.c
   if [ ! -f "$example" ]; then
     echo "skipped: the drawing example $example is not there yet"
+    skipped=$((skipped + 1))
     return
   fi
   rm -f "$win/picture.png"
@@ -233,6 +240,7 @@ drawingExample() {
 
 if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
   echo "skipped: the window checks need Xvfb and xwd (Debian: xvfb x11-apps)"
+  skipped=$((skipped + 1))
 else
   rm -f "$win/xvfb.display"
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
@@ -254,5 +262,5 @@ else
   fi
 fi
 
-echo "windows: $passed passed, $failed failed"
+echo "windows: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
