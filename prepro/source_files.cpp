@@ -287,7 +287,10 @@ void loadText(Buf *buf, const char *spec, int flags) {
     Buf_splice(buf, 0, 7, nullptr, 0);
     flags |= LOAD_INLINE;
   }
+  // An empty text is refused like one that cannot be read, as the
+  // preprocessor refuses an empty source.
   if (flags & LOAD_INLINE) {
+    if (Buf_len(*buf) == 0) fatal("fopen error: %s", spec);
     if (!(flags & LOAD_KEEP_INLINE)) flags = LOAD_DECODE;
   } else {
     Buf_terminate(buf);
@@ -295,8 +298,12 @@ void loadText(Buf *buf, const char *spec, int flags) {
     // the buffer is overwritten.
     FILE *f = std::fopen(*buf, "rb");
     if (!f) fatal("fopen error: %s", *buf);
+    Buf path = Buf_empty;
+    Buf_append(&path, *buf, Buf_len(*buf));
     Buf_setLen(buf, 0);
     readOpenFile(buf, f);
+    if (Buf_len(*buf) == 0) fatal("fopen error: %s", path);
+    Buf_free(&path);
     if (flags & LOAD_STRIP_CR) stripCR(buf);
     if (flags & LOAD_DECODE_FILE) flags = LOAD_DECODE;
   }

@@ -319,4 +319,13 @@ TEST_F(SourceFiles, LoadTextOfAMissingFileStops) {
               "^fopen error: nothere.s\n$");
 }
 
+TEST_F(SourceFiles, LoadTextOfAnEmptyTextStops) {
+  write("empty.s", "");
+  Buf b = Buf_empty;
+  EXPECT_EXIT(loadText(&b, "file:empty.s", 0x12), testing::ExitedWithCode(1),
+              "^fopen error: empty.s\n$");
+  EXPECT_EXIT(loadText(&b, "inline:", 0x12), testing::ExitedWithCode(1),
+              "^fopen error: inline:\n$");
+}
+
 }  // namespace
