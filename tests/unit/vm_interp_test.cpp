@@ -15,14 +15,26 @@ int32_t floatBits(float f) { return std::bit_cast<int32_t>(f); }
 const double NaN = std::nan("");
 
 // Runs `body` in a frame of 8 integer and 4 double registers, then stores
-// I[0] as argument word 0 and D[0] as argument words 1 and 2.
+// I[0] as argument word 0 and D[0] as argument words 1 and 2. The program
+// runs in all four variants of the loop: proven or checked (an unreachable
+// Ent with other counts defeats the proof), bounded or not; all must agree.
 VmOutcome runInFrame(const VmProgram &body) {
   VmProgram p;
   p.ent(8, 4, 0);
   p.w.insert(p.w.end(), body.w.begin(), body.w.end());
   p.op(Put_MR, 256, 0).op(Put_MD, 257, 0).op(Lev_III);
+  VmProgram checked = p;
+  checked.ent(9, 4, 0);
   VmOutcome o = VmProgram_run(p, {0, 0, 0});
   EXPECT_EQ(o.fault, VM_OK) << Vm_faultText(o.fault) << " at " << o.faultWord;
+  VmOutcome c = VmProgram_run(checked, {0, 0, 0});
+  EXPECT_EQ(c.fault, VM_OK) << Vm_faultText(c.fault) << " at " << c.faultWord;
+  EXPECT_EQ(c.args, o.args) << "checked run differs";
+  for (const VmProgram *q : {&p, &checked}) {
+    std::vector<int32_t> args = {0, 0, 0};
+    Vm_run(q->w.data(), q->index(), 3, args.data());
+    EXPECT_EQ(args, o.args) << "unbounded run differs";
+  }
   return o;
 }
 
