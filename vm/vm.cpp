@@ -237,9 +237,10 @@ static int32_t run(const int32_t *words, int32_t wordCount, int32_t argCount, in
 
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
                       int64_t maxInstructions, int *fault, int32_t *faultWord) {
-  int32_t ignored;
-  return run(words, wordCount, argCount, args, maxInstructions, true, fault,
-             faultWord ? faultWord : &ignored);
+  int ignoredFault;
+  int32_t ignoredWord;
+  return run(words, wordCount, argCount, args, maxInstructions, true,
+             fault ? fault : &ignoredFault, faultWord ? faultWord : &ignoredWord);
 }
 
 int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args) {

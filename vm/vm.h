@@ -36,8 +36,8 @@ int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_
 
 // Like Vm_run, but never ends the process: a fault, waitInf or the bound of
 // maxInstructions executed groups (negative: no bound) stops the run, which
-// returns 0 with *fault set (and *faultWord, when given, the index of the
-// instruction's first word). On a normal end *fault is VM_OK.
+// returns 0 with *fault set (and *faultWord, the index of the instruction's
+// first word); either pointer may be absent. On a normal end *fault is VM_OK.
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
                       int32_t *args, int64_t maxInstructions, int *fault,
                       int32_t *faultWord = nullptr);

@@ -427,10 +427,14 @@ TEST(VmFaults, StopTheRunAtTheOffendingWord) {
        VM_FAULT_WAIT_INF, 8},
   };
   for (FaultCase &t : cases) {
-    VmOutcome o = VmProgram_run(t.program, t.args, 5000000);
-    EXPECT_EQ(o.fault, t.fault) << t.name << ": " << Vm_faultText(o.fault);
-    EXPECT_EQ(o.faultWord, t.word) << t.name;
-    EXPECT_EQ(o.result, 0) << t.name;
+    // With the bound and, where the program ends by itself, without it.
+    for (int64_t bound : {int64_t{5000000}, int64_t{-1}}) {
+      if (bound < 0 && t.fault == VM_FAULT_LIMIT) continue;
+      VmOutcome o = VmProgram_run(t.program, t.args, bound);
+      EXPECT_EQ(o.fault, t.fault) << t.name << ": " << Vm_faultText(o.fault);
+      EXPECT_EQ(o.faultWord, t.word) << t.name;
+      EXPECT_EQ(o.result, 0) << t.name;
+    }
   }
 }
 
