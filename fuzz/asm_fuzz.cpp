@@ -6,6 +6,8 @@
 //   the preprocessor and the two passes.
 // Values are evaluated by the driver's evaluator record, word resolver
 // included.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "asm/assembler.h"
@@ -19,6 +21,8 @@ struct Input {
   const uint8_t *data;
   size_t size;
 };
+
+static int32_t lastByteCount;  // bytes assembled by the last run
 
 static const char wrapHead[] = "imm<sys>:#include \"x86asm.h\"\ndefEnum(0, 2)\n";
 
@@ -47,6 +51,7 @@ static void body(void *p) {
   Assembler as;
   Assembler_init(&as);
   Assembler_passes(&as, &lx, &vc.calc, items, itemsLen, &out);
+  lastByteCount = Buf_len(out);
   Buf_free(&vc.calc.scratch);
   Buf_free(&scratch);
   VmCalc_releaseTexts(&vc);
@@ -59,6 +64,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   LexTables_init(&lexTables);
   Fuzz_isolate(true);
   Preprocessor_SourceFiles_addSearchDir(ORKA_ROOT "/headers");
+  // The harness must let a plain source through: the header found, no
+  // fatal, one instruction of two bytes.
+  static const uint8_t probe[] = "\x01" "add(eax, ebx)\n";
+  Input in = {probe, sizeof probe - 1};
+  if (Fuzz_run(body, &in) || lastByteCount != 2) {
+    std::fprintf(stderr, "asm_fuzz: a plain source fails (%d bytes; %s)\n", (int)lastByteCount,
+                 fuzzFatalMessage);
+    std::abort();
+  }
+  Vm_forgetTexts();
   return 0;
 }
 

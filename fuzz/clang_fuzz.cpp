@@ -5,6 +5,7 @@
 // executed groups). The header is found through the search directory of the
 // repository's headers/ folder, as the program finds the one beside it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cc/compiler.h"
@@ -15,6 +16,8 @@
 #include "vm/vm.h"
 
 enum { MAX_INSTRUCTIONS = 100000 };
+
+static int32_t lastWordCount;  // words loaded by the last run
 
 struct Input {
   const uint8_t *data;
@@ -59,6 +62,7 @@ static void body(void *p) {
     if (vc.calc.error) break;
     Buf_append(&out, &w, sizeof w);
   }
+  lastWordCount = Buf_len(out) / 4;
   int32_t args[10] = {0};
   int fault = 0;
   Vm_runBounded((const int32_t *)out, Buf_len(out) / 4, 10, args, MAX_INSTRUCTIONS, &fault);
@@ -77,6 +81,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   int32_t size[2] = {64, 48};  // see vm_fuzz.cpp: no run owns the window
   int fault = 0;
   Vm_callNative(VM_OPEN_WIN, size, 2, true, &fault);
+  // The harness must let a plain program through: the header found, no
+  // fatal, Ent, Let and Lev loaded (16 words).
+  static const uint8_t probe[] = "int x; x = 1;";
+  Input in = {probe, sizeof probe - 1};
+  if (Fuzz_run(body, &in) || lastWordCount != 16) {
+    std::fprintf(stderr, "clang_fuzz: a plain program fails (%d words; %s)\n", (int)lastWordCount,
+                 fuzzFatalMessage);
+    std::abort();
+  }
+  Vm_forgetTexts();
   return 0;
 }
 

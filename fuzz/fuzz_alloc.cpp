@@ -61,12 +61,13 @@ void untrack(const volatile void *p) {
 void mallocHook(const volatile void *, size_t) {}
 void freeHook(const volatile void *p) { untrack(p); }
 
-// Inside a run, a single block above this size (1 MiB) counts as memory exhaustion.
-// The fuzzer's inputs are a few kilobytes; a run that needs such a block is
-// a blow-up (a line doubled up to the preprocessor's bound, a huge window),
-// which the program meets with fatal as it would meet a full memory, and
-// this keeps such runs from taking seconds each.
-const int64_t kRunBlockLimit = 1 << 20;
+// Inside a run, a single block above this size (4 MiB) counts as memory
+// exhaustion. The fuzzer's inputs are a few kilobytes; a run that needs such
+// a block is a blow-up (a line doubled up to the preprocessor's bound, a
+// huge window), which the program meets with fatal as it would meet a full
+// memory, and this keeps such runs from taking seconds each. Reading a file
+// reserves 1 MiB at a time, so the bound leaves room for the headers.
+const int64_t kRunBlockLimit = 4 << 20;
 
 }  // namespace
 

@@ -69,7 +69,11 @@ for i in "${!pids[@]}"; do
   t=${names[$i]} name=${names[$i]%_fuzz}
   if wait "${pids[$i]}"; then rc=0; else rc=$?; fi
   log=$out/$name/log
-  artifacts=$(ls "$out/$name/artifacts" 2>/dev/null | wc -l)
+  # Inputs slower than libFuzzer's report threshold (10 s) are kept as
+  # slow-unit-* and counted, but only crashes, leaks, timeouts and memory
+  # limits fail the run.
+  artifacts=$(ls "$out/$name/artifacts" 2>/dev/null | grep -cv '^slow-unit-' || true)
+  slow=$(ls "$out/$name/artifacts" 2>/dev/null | grep -c '^slow-unit-' || true)
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
@@ -78,7 +82,7 @@ for i in "${!pids[@]}"; do
     grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -5 | sed 's/^/    /'
     status=1
   else
-    echo "ok   $t: ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?}"
+    echo "ok   $t: ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?}, $slow slow input(s)"
   fi
 done
 exit $status
