@@ -135,7 +135,7 @@ TEST_F(SourceFiles, Specifications) {
     }
     SourceFile_free(&sf);
   }
-  // The count limits the specification: the ">:" must lie inside it.
+  // The count bounds the source text: the ">:" must lie inside it.
   SourceFile sf;
   EXPECT_EQ(-1, SourceFile_open(&sf, "imm<x>:text", 6));
   SourceFile_free(&sf);
