@@ -125,6 +125,79 @@ static bool listForm(const char *tok, int32_t len, const char *end, const char *
   return len == wordLen && tok + len < end && std::memcmp(tok, text, (size_t)wordLen + 1) == 0;
 }
 
+// A defRight( or defEnum( list that runs unclosed to the end of the scan
+// leaves every form inside it unclosed too, unless that form's own brackets
+// close first. Splitting each of them again to the end costs time growing
+// with the square of the line, and a line that rewrites keep doubling, such
+// as a macro whose body repeats its argument next to an open defEnum(,
+// would then never end. So the first such list of a scan notes, for every
+// opening bracket in it, whether a later bracket closes it (brackets are
+// counted, not matched, as the splitter counts them).
+struct Opener {
+  int64_t at;      // offset of the bracket in the line
+  int32_t closed;  // a later closing bracket before the end of the scan
+};
+
+struct OpenList {
+  bool valid;
+  int64_t from, stop;  // the list's "(" and where the scan ends
+  Buf openers;         // Opener records in line order
+  Buf stack;           // indexes of openers not yet closed, while building
+};
+
+static bool isPunct(const Lexer *lx, char c) { return lx->cls == CLS_PUNCT && lx->kind == c; }
+
+static void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from) {
+  Buf_setLen(&o->openers, 0);
+  Buf_setLen(&o->stack, 0);
+  Lexer lx = *lex;
+  lx.pos = line + from + 1;
+  lx.end = line + Buf_len(line);
+  for (;;) {
+    const char *tok = Lexer_next(&lx);
+    if (lx.len == 0) {
+      o->stop = tok - line;
+      break;
+    }
+    if (isPunct(&lx, '(') || isPunct(&lx, '[') || isPunct(&lx, '{')) {
+      int32_t index = Buf_len(o->openers) / (int32_t)sizeof(Opener);
+      Opener *op = (Opener *)Buf_push(&o->openers, sizeof(Opener));
+      op->at = tok - line;
+      op->closed = 0;
+      *(int32_t *)Buf_push(&o->stack, sizeof(int32_t)) = index;
+    } else if ((isPunct(&lx, ')') || isPunct(&lx, ']') || isPunct(&lx, '}')) &&
+               Buf_len(o->stack) > 0) {
+      Buf_addLen(&o->stack, -(int64_t)sizeof(int32_t));
+      int32_t index = *(int32_t *)(o->stack + Buf_len(o->stack));
+      ((Opener *)o->openers)[index].closed = 1;
+    }
+  }
+  o->from = from;
+  o->valid = true;
+}
+
+// True when the list opened at offset paren is known to run unclosed to the
+// end of the scan.
+static bool OpenList_unclosed(const OpenList *o, int64_t paren) {
+  if (!o->valid || paren <= o->from || paren >= o->stop) return false;
+  const Opener *ops = (const Opener *)o->openers;
+  int32_t lo = 0, hi = Buf_len(o->openers) / (int32_t)sizeof(Opener);
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (ops[mid].at < paren) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < Buf_len(o->openers) / (int32_t)sizeof(Opener) && ops[lo].at == paren &&
+         !ops[lo].closed;
+}
+
+static int endPass(Buf *args, OpenList *open, int result) {
+  Buf_free(args);
+  Buf_free(&open->openers);
+  Buf_free(&open->stack);
+  return result;
+}
+
 // Pass B. Returns 1 when the line changed.
 static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
                      Buf *scratch, Buf *counters) {
@@ -132,6 +205,7 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
   Buf args = Buf_empty;
   int32_t prevKind = 0;
   int64_t prevAt = 0;
+  OpenList open = {false, 0, 0, Buf_empty, Buf_empty};
   rewind(lex, *line, 0);
   for (;;) {
     const char *tok = Lexer_next(lex);
@@ -141,8 +215,7 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
     int64_t at = tok - *line;
     if (kind == '.' && len == 1 && tok + 1 < end && tok[1] == '(') {
       replace(line, at, 2, "(_a, ", 5);
-      Buf_free(&args);
-      return 1;
+      return endPass(&args, &open, 1);
     }
     if (kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
       (*line)[at] = ' ';
@@ -153,6 +226,7 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
       (*line)[prevAt] = ' ';
       changed = true;
       prevKind = 0;
+      open.valid = false;
       rewind(lex, *line, 0);
       continue;
     }
@@ -163,34 +237,36 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
       Buf_setLen(scratch, 0);
       Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
       replace(line, at, len, *scratch, Buf_len(*scratch));
-      Buf_free(&args);
-      return 1;
+      return endPass(&args, &open, 1);
     }
     if (wordIs(tok, len, "__LINE__", 8)) {
       Buf_setLen(scratch, 0);
       Buf_printf(scratch, "%d", (int)lineNo);
       replace(line, at, len, *scratch, Buf_len(*scratch));
-      Buf_free(&args);
-      return 1;
+      return endPass(&args, &open, 1);
     }
     bool rewritten = false, isForm = false;
-    if (listForm(tok, len, end, "defRight(", 8)) {
+    bool right = listForm(tok, len, end, "defRight(", 8);
+    if (right || listForm(tok, len, end, "defEnum(", 7)) {
       isForm = true;
-      rewritten = defRight(lex, line, tok, &args, scratch);
-    } else if (listForm(tok, len, end, "defEnum(", 7)) {
-      isForm = true;
-      rewritten = defEnum(lex, line, tok, &args, scratch, counters);
+      if (OpenList_unclosed(&open, at + len)) {
+        lex->pos = tok + len;  // unclosed: left unchanged without splitting again
+        continue;
+      }
+      rewritten = right ? defRight(lex, line, tok, &args, scratch)
+                        : defEnum(lex, line, tok, &args, scratch, counters);
+      if (!rewritten && lex->len == 0 && !open.valid) OpenList_build(&open, lex, *line, at + len);
     }
     if (rewritten) {
       changed = true;
       prevKind = 0;
+      open.valid = false;
       rewind(lex, *line, 0);
     } else if (isForm) {
       lex->pos = tok + len;
     }
   }
-  Buf_free(&args);
-  return changed ? 1 : 0;
+  return endPass(&args, &open, changed ? 1 : 0);
 }
 
 static bool startsWith(const char *p, const char *end, const char *text, size_t n) {
