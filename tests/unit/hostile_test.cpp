@@ -136,4 +136,24 @@ TEST(HostileBinary, HundredThousandNestedParentheses) {
   EXPECT_EQ(r.out, "[" + nested + "] [" + repeat("(", n) + "]\n\n");
 }
 
+// A chain of macros that doubles a line of open defEnum( forms 16 times:
+// each pass over the line must not split every open form again to the end
+// of the line, or the run takes hours.
+TEST(HostileBinary, OpenFormsOnALineThatDoubles) {
+  const int n = 16;
+  std::string src;
+  for (int i = 1; i < n; i++)
+    src += "#define D" + std::to_string(i) + "(x) D" + std::to_string(i + 1) + "(x x defEnum(\n";
+  src += "#define D" + std::to_string(n) + "(x) x x defEnum(\nD1(a)\n";
+  RunResult r = Orka_run({"prepro:1", "mod:2", "src:d.c"}, {{"d.c", src}}, 60);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  size_t forms = 0, words = 0;
+  for (size_t p = 0; (p = r.out.find("defEnum(", p)) != std::string::npos; p++) forms++;
+  for (size_t p = 0; (p = r.out.find("a ", p)) != std::string::npos; p++) words++;
+  EXPECT_EQ(forms, (size_t)(1 << n) - 1);
+  EXPECT_EQ(words, (size_t)1 << n);
+}
+
 }  // namespace
