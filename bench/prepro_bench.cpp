@@ -10,59 +10,22 @@
 //
 // Usage: prepro_bench [runs] [orka binary] [work directory]
 //   runs: every figure is the best of this many runs (default 3).
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
+
 namespace {
 
-struct Timing {
-  double seconds = 0;  // processor time (user + system) of the child
-  double wall = 0;     // wall time of the same run
-  long maxRssKb = 0;   // peak resident set of that run
-  int status = 0;
-};
-
-// Runs argv with stdout and stderr on /dev/null, waits, returns the times
-// and the peak memory of the child.
-Timing runOnce(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open("/dev/null", O_WRONLY);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage ru {};
-  wait4(pid, &status, 0, &ru);
-  auto t1 = std::chrono::steady_clock::now();
-  Timing t;
-  t.wall = std::chrono::duration<double>(t1 - t0).count();
-  t.seconds = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-              (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  t.maxRssKb = ru.ru_maxrss;
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return t;
-}
+using Timing = BenchRun;
 
 Timing best(const std::vector<std::string> &args, int runs) {
   Timing b;
   for (int i = 0; i < runs; i++) {
-    Timing t = runOnce(args);
+    Timing t = Bench_runOnce(args);
     if (i == 0 || t.seconds < b.seconds) b = t;
   }
   return b;

@@ -17,25 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_run.h"
+
 namespace {
 
+// Wall time of one run, or -1 when it failed.
 double runOnce(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open("/dev/null", O_WRONLY);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  BenchRun r = Bench_runOnce(args);
+  return r.status != 0 ? -1 : r.wall;
 }
 
 double best(const std::vector<std::string> &args, int runs) {
