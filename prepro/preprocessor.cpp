@@ -77,12 +77,33 @@ void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *)
   st->lastLine = n;
 }
 
+// One map entry for every output line that the appended text starts.
+static void recordLines(SinkState *st, Buf text) {
+  int32_t phys;
+  int32_t source = Preprocessor_SourceFiles_where(st->sources, &phys);
+  const char *name;
+  int32_t nameLen;
+  int32_t line = Preprocessor_SourceFiles_current(st->sources, &name, &nameLen);
+  int32_t n = Buf_len(*st->out);
+  bool atStart = n == 0 || (*st->out)[n - 1] == '\n';
+  const char *p = text, *end = Buf_end(text);
+  while (p < end) {
+    if (atStart) PreproLineMap_addLine(st->map, source, line, phys);
+    const char *nl = (const char *)std::memchr(p, '\n', (size_t)(end - p));
+    if (!nl) break;
+    p = nl + 1;
+    atStart = true;
+  }
+}
+
 void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *) {
   SinkState *st = (SinkState *)state;
   if (Preprocessor_isDirective(*line, Buf_end(*line)))
     std::fprintf(stderr, "[err] %.*s", (int)Buf_len(*line), *line);
-  else
+  else {
+    if (st->map) recordLines(st, *line);
     Buf_append(st->out, *line, Buf_len(*line));
+  }
 }
 
 namespace {
@@ -239,10 +260,12 @@ void Preprocessor_processLines(Preprocessor *P) {
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
 }
 
-void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out) {
+void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+                      PreproLineMap *map) {
   Preprocessor P;
   Preprocessor_init(&P);
-  SinkState st = {&P.sources, out, Buf_empty, 0};
+  SinkState st = {&P.sources, out, Buf_empty, 0, mode == 2 ? map : nullptr};
+  P.sources.map = st.map;
   bool reads = mode == 1 || mode == 2;
   if (reads) {
     P.sinkData = &st;

@@ -35,11 +35,15 @@ struct SinkState {
   Buf *out;
   Buf lastName;     // name that the last full marker announced
   int32_t lastLine; // line number of the last emitted line
+  PreproLineMap *map = nullptr;  // where each plain output line came from, if asked
 };
 
 enum { MAX_REWRITES = 64 };
 
-void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out);
+// Preprocesses spec and appends the result to out. With map given (plain
+// mode), it is filled with the origin of every line appended.
+void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+                      PreproLineMap *map = nullptr);
 void Preprocessor_init(Preprocessor *P);
 void Preprocessor_free(Preprocessor *P);
 void Preprocessor_processLines(Preprocessor *P);

@@ -90,6 +90,8 @@ int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count) {
   sf->text = sf->name = Buf_empty;
   sf->line = 0;
   sf->pos = nullptr;
+  sf->physLine = 0;
+  sf->mapSource = -1;
   if (count >= 7 && startsWith(spec, count, "inline:")) {
     Buf_append(&sf->name, spec, count);
     Buf_append(&sf->text, spec + 7, count - 7);
@@ -124,6 +126,9 @@ void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
   s->endedName = Buf_empty;
   s->endedLine = 0;
   s->opened = 0;
+  s->map = nullptr;
+  s->endedSource = -1;
+  s->endedPhysLine = 0;
 }
 
 void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {
@@ -200,6 +205,9 @@ static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t 
                    (int)count, spec);
     return r;
   }
+  if (s->map)
+    sf->mapSource = PreproLineMap_addSource(s->map, sf->name, Buf_len(sf->name), sf->text,
+                                            Buf_len(sf->text));
   Buf_append(&s->stack, &sf, sizeof sf);
   return r;
 }
@@ -223,6 +231,12 @@ int32_t Preprocessor_SourceFiles_current(Preprocessor_SourceFiles *s, const char
   return top ? top->line : s->endedLine;
 }
 
+int32_t Preprocessor_SourceFiles_where(Preprocessor_SourceFiles *s, int32_t *physLine) {
+  SourceFile *top = Preprocessor_SourceFiles_top(s);
+  *physLine = top ? top->physLine : s->endedPhysLine;
+  return top ? top->mapSource : s->endedSource;
+}
+
 void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
   s->pendingPos = cutLine(line, s->pendingPos, Buf_end(s->pending));
   if (Buf_len(*line) > 0) return;
@@ -230,6 +244,7 @@ void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
     top->pos = cutLine(line, top->pos, Buf_end(top->text));
     if (Buf_len(*line) > 0) {
       top->line = (int32_t)((uint32_t)top->line + 1u);  // #line may have set the maximum
+      top->physLine++;
       return;
     }
     Buf_header(s->stack)->length -= (int32_t)sizeof(SourceFile *);
@@ -238,6 +253,8 @@ void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
       Buf_free(&s->endedName);
       s->endedName = top->name;
       s->endedLine = top->line;
+      s->endedSource = top->mapSource;
+      s->endedPhysLine = top->physLine;
       top->name = Buf_empty;
     }
     SourceFile_free(top);
@@ -270,6 +287,8 @@ void Preprocessor_SourceFiles_setLine(Preprocessor_SourceFiles *s, Lexer *lex) {
   if (top && lex->len >= 2 && tok[0] == '"') {
     Buf_setLen(&top->name, 0);
     Buf_append(&top->name, tok + 1, lex->len - 2);
+    if (s->map && top->mapSource >= 0)
+      top->mapSource = PreproLineMap_rename(s->map, top->mapSource, top->name, Buf_len(top->name));
   }
 }
 

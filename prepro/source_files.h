@@ -6,12 +6,15 @@
 
 #include "base/buf.h"
 #include "lex/lexer.h"
+#include "prepro/line_map.h"
 
 struct SourceFile {
   Buf text;         // the whole text
   Buf name;         // name for line markers and __FILE__
   int32_t line;     // number of the last line read (0 before the first)
   const char *pos;  // read position in text
+  int32_t physLine; // lines read from text, whatever #line says
+  int32_t mapSource;  // its index in the line map, or -1
 };
 
 struct Preprocessor_SourceFiles {
@@ -24,6 +27,9 @@ struct Preprocessor_SourceFiles {
   Buf endedName;
   int32_t endedLine;
   int32_t opened;  // sources pushed in this run
+  // Where the output lines come from, when the caller asked (else absent).
+  PreproLineMap *map;
+  int32_t endedSource, endedPhysLine;
 };
 
 // Include nesting beyond this many levels is refused, and so is any source
@@ -46,6 +52,8 @@ inline int32_t Preprocessor_SourceFiles_depth(const Preprocessor_SourceFiles *s)
 // removed when the stack is empty.
 int32_t Preprocessor_SourceFiles_current(Preprocessor_SourceFiles *s, const char **name,
                                          int32_t *nameLen);
+// The line map's source index and the physical line of the current line.
+int32_t Preprocessor_SourceFiles_where(Preprocessor_SourceFiles *s, int32_t *physLine);
 void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line);
 int32_t Preprocessor_SourceFiles_include(void *data, const char *text, const char *lineEnd,
                                          Preprocessor_SourceFiles *s);
