@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/buf.h"
+#include "base/diag.h"
 #include "lex/lexer.h"
 #include "vm/resolver.h"
 
@@ -17,6 +18,9 @@ struct Driver {
   VmCalc calc;
   Buf stringPool, stringScratch;
   int32_t vmArgs[10];
+  // Every mode reports through this one record; a run that met an error
+  // ends with status 1 once everything has been printed.
+  Diag diag;
 };
 
 // Empties text, out and wrap and clears the evaluator's error flag: every

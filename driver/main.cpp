@@ -104,6 +104,7 @@ int main(int argc, char **argv) {
   d.stringPool = d.stringScratch = Buf_empty;
   VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
   d.lexer.tables = &lexTables;
+  Diag_init(&d.diag, stderr);
   std::memset(d.vmArgs, 0, sizeof d.vmArgs);
 
   static void (*const modes[])(Driver *) = {Driver_preproMode, Driver_calcMode,
@@ -122,5 +123,6 @@ int main(int argc, char **argv) {
   Buf_free(&d.stringPool);
   Preprocessor_SourceFiles_clearSearchDirs();
   std::fflush(stdout);
-  return 0;
+  std::fflush(stderr);
+  return d.diag.errors > 0 ? 1 : 0;
 }
