@@ -17,11 +17,18 @@ struct {
 
 Buf const Buf_empty = emptyStorage.data;
 
+namespace {
+
+// The writable header of a buffer that owns storage.
+BufHeader *header(Buf b) { return (BufHeader *)b - 1; }
+
 // Sizes beyond what a signed 32-bit capacity holds are reported like any
 // other allocation failure, with the size that was asked for.
-static void tooLarge(int64_t n) {
+[[noreturn]] void tooLarge(int64_t n) {
   fatal("malloc_: out of memory: sz=%d", (int)(n + (int64_t)sizeof(BufHeader)));
 }
+
+}  // namespace
 
 void Buf_reserve(Buf *b, int64_t n) {
   int64_t cap = Buf_cap(*b);
@@ -35,7 +42,7 @@ void Buf_reserve(Buf *b, int64_t n) {
     h = (BufHeader *)malloc_(sizeof(BufHeader) + c);
     h->length = 0;
   } else {
-    h = (BufHeader *)realloc_(Buf_header(*b), sizeof(BufHeader) + cap,
+    h = (BufHeader *)realloc_(header(*b), sizeof(BufHeader) + cap,
                               sizeof(BufHeader) + c);
   }
   h->capacity = (int32_t)c;
@@ -46,7 +53,7 @@ void Buf_reserveMore(Buf *b, int64_t n) { Buf_reserve(b, (int64_t)Buf_len(*b) + 
 
 void Buf_setLen(Buf *b, int64_t n) {
   Buf_reserve(b, n);
-  if (*b != Buf_empty) Buf_header(*b)->length = (int32_t)n;
+  if (*b != Buf_empty) header(*b)->length = (int32_t)n;
 }
 
 void Buf_addLen(Buf *b, int64_t d) { Buf_setLen(b, (int64_t)Buf_len(*b) + d); }
@@ -69,7 +76,7 @@ void Buf_append(Buf *b, const void *bytes, int64_t count) {
   Buf_reserveMore(b, count + 1);
   int32_t len = Buf_len(*b);
   if (count > 0 && bytes != *b + len) std::memcpy(*b + len, bytes, (size_t)count);
-  Buf_header(*b)->length = (int32_t)(len + count);
+  header(*b)->length = (int32_t)(len + count);
   (*b)[len + count] = 0;
 }
 
@@ -94,6 +101,42 @@ void Buf_terminate(Buf *b) {
   (*b)[Buf_len(*b)] = 0;
 }
 
+void Buf_truncate(Buf *b, int64_t n) {
+  if (*b == Buf_empty || n < 0 || n > Buf_len(*b)) return;
+  header(*b)->length = (int32_t)n;
+  if (n < Buf_cap(*b)) (*b)[n] = 0;
+}
+
+void Buf_dropFront(Buf *b, int64_t n) {
+  int64_t len = Buf_len(*b);
+  if (n <= 0) return;
+  if (n > len) n = len;
+  if (n < len) std::memmove(*b, *b + n, (size_t)(len - n));
+  Buf_truncate(b, len - n);
+}
+
+void Buf_shrinkToFit(Buf *b) {
+  if (*b == Buf_empty) return;
+  int64_t len = Buf_len(*b);
+  BufHeader *h = (BufHeader *)realloc_(header(*b), (int64_t)sizeof(BufHeader) + Buf_cap(*b),
+                                       (int64_t)sizeof(BufHeader) + len + 1);
+  h->capacity = (int32_t)(len + 1);
+  *b = (char *)(h + 1);
+  (*b)[len] = 0;
+}
+
+char *Buf_reserveTail(Buf *b, int64_t n) {
+  Buf_reserveMore(b, n);
+  return *b + Buf_len(*b);
+}
+
+void Buf_commit(Buf *b, int64_t k) {
+  if (k <= 0 || *b == Buf_empty) return;
+  int64_t len = (int64_t)Buf_len(*b) + k;
+  if (len > Buf_cap(*b)) len = Buf_cap(*b);
+  header(*b)->length = (int32_t)len;
+}
+
 int Buf_vprintf(Buf *b, const char *format, va_list ap) {
   va_list again;
   va_copy(again, ap);
@@ -107,7 +150,7 @@ int Buf_vprintf(Buf *b, const char *format, va_list ap) {
   }
   va_end(again);
   if (r <= 0) return r;
-  Buf_header(*b)->length += r;
+  header(*b)->length += r;
   return r;
 }
 
@@ -120,7 +163,7 @@ int Buf_printf(Buf *b, const char *format, ...) {
 }
 
 void Buf_free(Buf *b) {
-  if (*b != Buf_empty) std::free(Buf_header(*b));
+  if (*b != Buf_empty) std::free(header(*b));
 }
 
 void Buf_free4(Buf *a, Buf *b, Buf *c, Buf *d) {
@@ -140,7 +183,9 @@ void *Pool_alloc(Buf *pool, int64_t size) {
 
 void Pool_freeAll(Buf *pool) {
   while (Buf_len(*pool) > 0) {
-    Buf_header(*pool)->length -= (int32_t)sizeof(PoolEntry);
-    std::free(((PoolEntry *)(*pool + Buf_len(*pool)))->block);
+    int32_t last = Buf_len(*pool) - (int32_t)sizeof(PoolEntry);
+    void *block = ((PoolEntry *)(*pool + last))->block;
+    Buf_truncate(pool, last);
+    std::free(block);
   }
 }

@@ -43,7 +43,7 @@ static void removeDefinition(MacroTable *macros, Macro *m, int32_t slot, int32_t
   Buf_splice(s, (int64_t)index * (int64_t)sizeof(MacroDef), sizeof(MacroDef), nullptr, 0);
   while (Macro_slotCount(m) > 0 && Buf_len(Macro_slots(m)[Macro_slotCount(m) - 1]) == 0) {
     Buf_free(&Macro_slots(m)[Macro_slotCount(m) - 1]);
-    Buf_header(m->defs)->length -= (int32_t)sizeof(Buf);
+    Buf_truncate(&m->defs, Buf_len(m->defs) - (int64_t)sizeof(Buf));
   }
   if (Macro_slotCount(m) == 0) {
     MacroTable_remove(macros, &m->key);

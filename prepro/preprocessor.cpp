@@ -147,23 +147,6 @@ static bool rewrite(Loop *L) {
                              MARK_BASE) != 0;
 }
 
-// Puts the rewritten line in front of the unread pending text. The line
-// takes the place of text already read, so the pending buffer only grows
-// when a line is longer than what has been consumed.
-static void pushBack(Preprocessor_SourceFiles *s, Buf line) {
-  int32_t len = Buf_len(line);
-  Preprocessor_checkLineLength(len);
-  int64_t consumed = s->pendingPos - s->pending;
-  if (len <= consumed) {
-    s->pendingPos -= len;
-    std::memcpy((char *)s->pendingPos, line, (size_t)len);
-    return;
-  }
-  Buf_splice(&s->pending, 0, consumed, line, len);
-  Buf_terminate(&s->pending);
-  s->pendingPos = s->pending;
-}
-
 static bool wordIs(const char *tok, int32_t len, const char *word) {
   return (size_t)len == std::strlen(word) && std::memcmp(tok, word, (size_t)len) == 0;
 }
@@ -233,12 +216,8 @@ void Preprocessor_processLines(Preprocessor *P) {
   Preprocessor_SourceFiles *src = &P->sources;
   int32_t rewrites = 0;
   for (;;) {
-    if (src->pendingPos >= Buf_end(src->pending)) {
-      rewrites = 0;
-      Buf_header(src->pending)->length = 0;
-      src->pending[0] = 0;
-      src->pendingPos = src->pending;
-    }
+    // The budget belongs to a source line and every line its rewrites make.
+    if (!Preprocessor_SourceFiles_hasPending(src)) rewrites = 0;
     Preprocessor_SourceFiles_readLine(src, &L.line);
     if (Buf_len(L.line) == 0) break;
     joinContinuations(&L);
@@ -254,7 +233,8 @@ void Preprocessor_processLines(Preprocessor *P) {
       changed = directive(&L);
     }
     if (!changed) continue;
-    pushBack(src, L.line);
+    Preprocessor_checkLineLength(Buf_len(L.line));
+    Preprocessor_SourceFiles_pushBack(src, L.line, Buf_len(L.line));
     rewrites++;
   }
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);

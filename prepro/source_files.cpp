@@ -29,19 +29,14 @@ void Preprocessor_SourceFiles_clearSearchDirs() {
 static int32_t readOpenFile(Buf *buf, FILE *f) {
   int32_t start = Buf_len(*buf);
   for (;;) {
-    Buf_reserveMore(buf, kReadChunk);
-    size_t r = std::fread(*buf + Buf_len(*buf), 1, (size_t)kReadChunk, f);
+    char *room = Buf_reserveTail(buf, kReadChunk);
+    size_t r = std::fread(room, 1, (size_t)kReadChunk, f);
     if (r == 0) break;
-    Buf_header(*buf)->length += (int32_t)r;
+    Buf_commit(buf, (int64_t)r);
   }
   std::fclose(f);
-  int32_t len = Buf_len(*buf);
-  (*buf)[len] = 0;
-  BufHeader *h = (BufHeader *)realloc_(Buf_header(*buf), (int64_t)sizeof(BufHeader) + Buf_cap(*buf),
-                                       (int64_t)sizeof(BufHeader) + len + 1);
-  h->capacity = len + 1;
-  *buf = (char *)(h + 1);
-  return len - start;
+  Buf_shrinkToFit(buf);
+  return Buf_len(*buf) - start;
 }
 
 int32_t Buf_readFile(Buf *buf, const char *path) {
@@ -58,26 +53,16 @@ int32_t stripCR(Buf *buf) {
   for (; r < end; r++)
     if (*r != '\r') *w++ = *r;
   int32_t removed = (int32_t)(end - w);
-  Buf_header(*buf)->length = len - removed;
-  *w = 0;
+  Buf_truncate(buf, len - removed);
   return removed;
 }
 
 const char *cutLine(Buf *line, const char *from, const char *end) {
-  if (from >= end) {
-    if (*line != Buf_empty) {
-      Buf_header(*line)->length = 0;
-      (*line)[0] = 0;
-    }
-    return end;
-  }
+  Buf_truncate(line, 0);
+  if (from >= end) return end;
   const char *nl = (const char *)std::memchr(from, '\n', (size_t)(end - from));
   const char *stop = nl ? nl + 1 : end;
-  int32_t n = (int32_t)(stop - from);
-  Buf_reserve(line, (int64_t)n + 1);
-  std::memcpy(*line, from, (size_t)n);
-  Buf_header(*line)->length = n;
-  (*line)[n] = 0;
+  Buf_append(line, from, stop - from);
   return stop;
 }
 
@@ -238,8 +223,14 @@ int32_t Preprocessor_SourceFiles_where(Preprocessor_SourceFiles *s, int32_t *phy
 }
 
 void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
-  s->pendingPos = cutLine(line, s->pendingPos, Buf_end(s->pending));
-  if (Buf_len(*line) > 0) return;
+  if (Preprocessor_SourceFiles_hasPending(s)) {
+    s->pendingPos = cutLine(line, s->pendingPos, Buf_end(s->pending));
+    return;
+  }
+  // Everything pending has been read: start the pending text afresh.
+  Buf_truncate(&s->pending, 0);
+  s->pendingPos = s->pending;
+  Buf_truncate(line, 0);
   while (SourceFile *top = Preprocessor_SourceFiles_top(s)) {
     top->pos = cutLine(line, top->pos, Buf_end(top->text));
     if (Buf_len(*line) > 0) {
@@ -247,7 +238,7 @@ void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
       top->physLine++;
       return;
     }
-    Buf_header(s->stack)->length -= (int32_t)sizeof(SourceFile *);
+    Buf_truncate(&s->stack, Buf_len(s->stack) - (int64_t)sizeof(SourceFile *));
     if (Preprocessor_SourceFiles_depth(s) == 0) {
       // Keep where the input ended (see endedName).
       Buf_free(&s->endedName);
@@ -260,6 +251,22 @@ void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line) {
     SourceFile_free(top);
     std::free(top);
   }
+}
+
+void Preprocessor_SourceFiles_pushBack(Preprocessor_SourceFiles *s, const char *text,
+                                       int32_t len) {
+  // The text takes the place of pending text already read, so the pending
+  // buffer only grows when the text is longer than what has been consumed.
+  int64_t consumed = s->pendingPos - s->pending;
+  if (len <= consumed) {
+    char *at = s->pending + (consumed - len);
+    std::memcpy(at, text, (size_t)len);
+    s->pendingPos = at;
+    return;
+  }
+  Buf_splice(&s->pending, 0, consumed, text, len);
+  Buf_terminate(&s->pending);
+  s->pendingPos = s->pending;
 }
 
 int32_t Preprocessor_SourceFiles_include(void *, const char *text, const char *lineEnd,

@@ -55,6 +55,14 @@ int32_t Preprocessor_SourceFiles_current(Preprocessor_SourceFiles *s, const char
 // The line map's source index and the physical line of the current line.
 int32_t Preprocessor_SourceFiles_where(Preprocessor_SourceFiles *s, int32_t *physLine);
 void Preprocessor_SourceFiles_readLine(Preprocessor_SourceFiles *s, Buf *line);
+// Puts len bytes of text (which must not lie in the pending text) in front
+// of the unread pending text, so they are read next.
+void Preprocessor_SourceFiles_pushBack(Preprocessor_SourceFiles *s, const char *text,
+                                       int32_t len);
+// Whether pending text is left to read before the sources.
+inline bool Preprocessor_SourceFiles_hasPending(const Preprocessor_SourceFiles *s) {
+  return s->pendingPos < Buf_end(s->pending);
+}
 int32_t Preprocessor_SourceFiles_include(void *data, const char *text, const char *lineEnd,
                                          Preprocessor_SourceFiles *s);
 void Preprocessor_SourceFiles_setLine(Preprocessor_SourceFiles *s, Lexer *lex);

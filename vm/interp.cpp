@@ -289,7 +289,7 @@ static int32_t execute(VmMachine *m) {
         if (depth == 0) FAULT(VM_FAULT_LEV_NO_FRAME);
         if (depth > 1 && fr[-1].returnPc < 0) FAULT(VM_FAULT_LEV_NO_CALL);
         Buf_setLen(&m->store, fr->savedLength);
-        Buf_header(m->frames)->length -= (int32_t)sizeof(VmFrame);
+        Buf_truncate(&m->frames, Buf_len(m->frames) - (int64_t)sizeof(VmFrame));
         if (--depth == 0) goto leftOutermost;
         fr--;
         upperOffset = fr->savedUpperOffset;

@@ -25,18 +25,17 @@ TEST(Buf, FreshBufferIsEmptyWithoutStorage) {
 
 TEST(Buf, GrowthPolicy) {
   struct { int start, ask, cap; } cases[] = {{0, 1, 16}, {0, 16, 16}, {0, 17, 32}, {0, 100, 128},
-                                              {24, 25, 48}};
+                                              {24, 24, 24}, {24, 25, 48}, {24, 100, 192}};
   for (auto c : cases) {
     Buf b = Buf_empty;
     if (c.start) {
-      Buf_reserve(&b, 16);
       // Shape a capacity that is not a power of two, as file buffers have.
-      Buf_header(b)->capacity = 16;
-      Buf_reserve(&b, c.start);
+      Buf_setLen(&b, c.start - 1);
+      Buf_shrinkToFit(&b);
+      ASSERT_EQ(c.start, Buf_cap(b));
     }
     Buf_reserve(&b, c.ask);
-    if (c.start) EXPECT_GE(Buf_cap(b), c.ask);
-    else EXPECT_EQ(c.cap, Buf_cap(b)) << c.ask;
+    EXPECT_EQ(c.cap, Buf_cap(b)) << c.start << " " << c.ask;
     Buf_free(&b);
   }
 }
@@ -89,6 +88,78 @@ TEST(Buf, SpliceAssignZeroExtend) {
   Buf_assign(&a, "xy", -1);
   EXPECT_EQ("xy", str(a));
   Buf_free(&a);
+}
+
+// Each case starts from the text abcdef, followed by the bytes XYZ that
+// are not counted, in a buffer of capacity 16. zero: a zero byte is written
+// after the end (else the X stays there).
+TEST(Buf, TruncateAndDropFrontKeepTheZeroByte) {
+  struct { const char *op; int64_t n; const char *text; bool zero; } cases[] = {
+      {"truncate", 2, "ab", true},        {"truncate", 0, "", true},
+      {"truncate", 6, "abcdef", true},    {"truncate", 9, "abcdef", false},
+      {"truncate", -1, "abcdef", false},  {"drop", 2, "cdef", true},
+      {"drop", 0, "abcdef", false},       {"drop", 6, "", true},
+      {"drop", 40, "", true},
+  };
+  for (auto &c : cases) {
+    Buf b = Buf_empty;
+    Buf_append(&b, "abcdefXYZ", 9);
+    Buf_setLen(&b, 6);  // the bytes XYZ stay after the end
+    if (std::string(c.op) == "truncate") Buf_truncate(&b, c.n);
+    else Buf_dropFront(&b, c.n);
+    EXPECT_EQ(c.text, str(b)) << c.op << " " << c.n;
+    EXPECT_EQ(16, Buf_cap(b));
+    EXPECT_EQ(c.zero ? 0 : 'X', b[Buf_len(b)]) << c.op << " " << c.n;
+    Buf_free(&b);
+  }
+  // The empty buffer is never written.
+  Buf e = Buf_empty;
+  Buf_truncate(&e, 0);
+  Buf_dropFront(&e, 3);
+  Buf_shrinkToFit(&e);
+  EXPECT_EQ(Buf_empty, e);
+  EXPECT_STREQ("", Buf_empty);
+}
+
+TEST(Buf, ShrinkToFitLeavesRoomForTheZeroByteOnly) {
+  Buf b = Buf_empty;
+  Buf_append(&b, "0123456789", -1);
+  Buf_reserve(&b, 100);
+  Buf_shrinkToFit(&b);
+  EXPECT_EQ(11, Buf_cap(b));
+  EXPECT_STREQ("0123456789", b);
+  // A buffer filled to its capacity gains the byte for its zero.
+  Buf_setLen(&b, 11);
+  b[10] = 'x';
+  Buf_shrinkToFit(&b);
+  EXPECT_EQ(12, Buf_cap(b));
+  EXPECT_STREQ("0123456789x", b);
+  Buf_free(&b);
+}
+
+TEST(Buf, ReserveThenCommit) {
+  Buf b = Buf_empty;
+  char *room = Buf_reserveTail(&b, 20);
+  EXPECT_EQ(32, Buf_cap(b));
+  EXPECT_EQ(0, Buf_len(b));
+  std::memcpy(room, "hello, world", 12);
+  Buf_commit(&b, 5);
+  EXPECT_EQ("hello", str(b));
+  room = Buf_reserveTail(&b, 4);
+  EXPECT_EQ(b + 5, room);
+  std::memcpy(room, "!!", 2);
+  Buf_commit(&b, 2);
+  Buf_commit(&b, 0);
+  EXPECT_EQ("hello!!", str(b));
+  // Committing more than the storage holds stops at the capacity.
+  Buf_commit(&b, 1000);
+  EXPECT_EQ(Buf_cap(b), Buf_len(b));
+  Buf_free(&b);
+  // Committing nothing to the empty buffer leaves it alone.
+  Buf e = Buf_empty;
+  Buf_reserveTail(&e, 0);
+  Buf_commit(&e, 0);
+  EXPECT_EQ(Buf_empty, e);
 }
 
 TEST(Pool, FreeAllAndReuse) {

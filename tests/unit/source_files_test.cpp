@@ -175,10 +175,35 @@ TEST_F(SourceFiles, LinesAreNumberedAndSourcesPopWhenExhausted) {
 TEST_F(SourceFiles, PendingTextComesFirstAndIsNotCounted) {
   add("inline:a\\nb\\n");
   EXPECT_EQ("a\n", next());
-  Buf_setLen(&s.pending, 0);
-  Buf_append(&s.pending, "p1\np2", -1);
-  s.pendingPos = s.pending;
+  EXPECT_FALSE(Preprocessor_SourceFiles_hasPending(&s));
+  Preprocessor_SourceFiles_pushBack(&s, "p1\np2", 5);
+  EXPECT_TRUE(Preprocessor_SourceFiles_hasPending(&s));
   EXPECT_EQ("inline:a\\nb\\n:1:p1\n|inline:a\\nb\\n:1:p2|inline:a\\nb\\n:2:b\n|", readAll());
+}
+
+// Text pushed back is read before the unread rest of the pending text,
+// whether it fits in the part already read or not.
+TEST_F(SourceFiles, PushBackGoesInFrontOfTheUnreadPendingText) {
+  add("inline:src");
+  Preprocessor_SourceFiles_pushBack(&s, "one\ntwo\nthree\n", 14);
+  EXPECT_EQ("one\n", next());
+  EXPECT_EQ("two\n", next());
+  Preprocessor_SourceFiles_pushBack(&s, "2\n", 2);  // fits in what was read
+  EXPECT_EQ("2\n", next());
+  std::string longer = std::string(200, 'x') + "\n";
+  Preprocessor_SourceFiles_pushBack(&s, longer.data(), (int32_t)longer.size());
+  EXPECT_EQ(longer, next());
+  EXPECT_EQ("three\n", next());
+  EXPECT_FALSE(Preprocessor_SourceFiles_hasPending(&s));
+  EXPECT_EQ("src", next());
+  // Once everything pending is read it starts afresh and does not grow.
+  int32_t cap = Buf_cap(s.pending);
+  for (int i = 0; i < 100; i++) {
+    Preprocessor_SourceFiles_pushBack(&s, longer.data(), (int32_t)longer.size());
+    EXPECT_EQ(longer, next());
+    EXPECT_EQ("", next());
+  }
+  EXPECT_EQ(cap, Buf_cap(s.pending));
 }
 
 TEST_F(SourceFiles, IncludeForms) {
