@@ -36,7 +36,7 @@ static void Driver_loadWords(Driver *d) {
 }
 
 void Driver_clangMode(Driver *d) {
-  Preprocessor_run(d->spec, -1, 2, &d->text);
+  Driver_preprocessSource(d, 2, &d->text);
   Driver_compile(d);
   if (d->dbg) {
     std::fwrite(d->out, 1, (size_t)Buf_len(d->out), stdout);

@@ -8,6 +8,9 @@
 #include "lex/lexer.h"
 #include "vm/resolver.h"
 
+struct DriverItemRun;
+struct PreproLineMap;
+
 struct Driver {
   int argc;
   char **argv;
@@ -21,11 +24,18 @@ struct Driver {
   // Every mode reports through this one record; a run that met an error
   // ends with status 1 once everything has been printed.
   Diag diag;
+  DriverItemRun *items;  // the item loop that is running, if any
 };
 
 // Empties text, out and wrap and clears the evaluator's error flag: every
 // mode starts from this state.
 void Driver_resetMode(Driver *d);
+
+// Preprocesses the "src:" source in the given output mode and appends the
+// result to out (with map, the origin of each line too). A source that
+// cannot be opened has been reported by the preprocessor; it makes the run
+// fail.
+void Driver_preprocessSource(Driver *d, int mode, Buf *out, PreproLineMap *map = nullptr);
 
 void Driver_preproMode(Driver *d);
 void Driver_calcMode(Driver *d);

@@ -9,9 +9,7 @@
 
 #include "driver/args.h"
 #include "driver/driver.h"
-#include "prepro/preprocessor.h"
 #include "prepro/source_files.h"
-#include "lex/calc.h"
 #include "vm/natives.h"
 
 #if defined(__linux__)
@@ -26,33 +24,6 @@ void Driver_resetMode(Driver *d) {
   Buf_setLen(&d->out, 0);
   Buf_setLen(&d->wrap, 0);
   d->calc.calc.error = 0;
-}
-
-void Driver_preproMode(Driver *d) {
-  long m = Args_number(d->argc, d->argv, "mod:", "1");
-  int mode = m == 1 || m == 2 ? (int)m : 0;  // any other value reads nothing
-  Preprocessor_run(d->spec, -1, mode, &d->text);
-  std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
-  std::fputc('\n', stdout);
-}
-
-void Driver_calcMode(Driver *d) {
-  Preprocessor_run(d->spec, -1, 2, &d->text);
-  Lexer *lx = &d->lexer;
-  Lexer_set(lx, d->text, Buf_end(d->text));
-  for (;;) {
-    const char *tok = Lexer_next(lx);
-    if (lx->kind == ',' || lx->kind == ';') {
-      std::printf("%c ", (char)lx->kind);
-      continue;
-    }
-    if (lx->kind == 0) break;
-    lx->pos = tok;
-    int32_t v = Calc_eval(&d->calc.calc, lx, CALC_WHOLE);
-    if (d->calc.calc.error) break;
-    std::printf("%d", v);
-  }
-  std::printf("\n");
 }
 
 // The directory of the running program, with its trailing separator, or
@@ -86,13 +57,44 @@ static void Driver_addHeaderDirs(const char *argv0) {
   Preprocessor_SourceFiles_addSearchDir(path);
 }
 
+static void Driver_printUsage() {
+  std::printf(
+      "usage: orka WORD...\n"
+      "Reads one source and runs the enabled modes in this order: prepro, calc,\n"
+      "x86asm, clang. Each word is KEY:VALUE; the last word with a key wins.\n"
+      "\n");
+  for (int32_t i = 0; i < Args_keyCount; i++)
+    std::printf("  %-9s %s\n", Args_keys[i].key, Args_keys[i].meaning);
+  std::printf(
+      "\n"
+      "A source is a file path, inline:TEXT (backslash escapes decoded) or\n"
+      "imm<NAME>:TEXT (taken as it is).\n"
+      "\n"
+      "Examples:\n"
+      "  orka prepro:1 mod:2 src:prog.c\n"
+      "  orka calc:1 \"src:inline:1+2, 3*4; 7\"\n"
+      "  orka x86asm:1 src:examples/sum.asm bin:sum.bin\n"
+      "  orka clang:1 src:examples/hello.c\n"
+      "\n"
+      "orka --help prints this text, orka --version the version.\n");
+}
+
 int main(int argc, char **argv) {
 #ifdef _WIN32
   // Line ends stay LF on every platform: no CR is added on the way out.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  // A request for the usage text or the version is answered alone.
+  for (int i = 1; i < argc; i++) {
+    ArgsInfo info = Args_info(argv[i]);
+    if (info == ARGS_HELP) Driver_printUsage();
+    if (info == ARGS_VERSION) std::printf("orka %s\n", ORKA_VERSION);
+    if (info != ARGS_NONE) return 0;
+  }
   static Driver d;
+  Diag_init(&d.diag, stderr);
+  Args_check(argc, argv, &d.diag);
   d.argc = argc;
   d.argv = argv;
   d.spec = Args_lookup(argc, argv, "src:", "");
@@ -104,7 +106,6 @@ int main(int argc, char **argv) {
   d.stringPool = d.stringScratch = Buf_empty;
   VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
   d.lexer.tables = &lexTables;
-  Diag_init(&d.diag, stderr);
   std::memset(d.vmArgs, 0, sizeof d.vmArgs);
 
   static void (*const modes[])(Driver *) = {Driver_preproMode, Driver_calcMode,

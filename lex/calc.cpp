@@ -10,6 +10,16 @@ void Calc_init(Calc *calc) {
   calc->scratch = Buf_empty;
   calc->operandHook = calc->primaryHook = calc->operatorHook = Calc_noHook;
   calc->depth = 0;
+  calc->errorAt = calc->errorWhat = nullptr;
+}
+
+// Sets the error flag; the first error also records its place and kind.
+static void fail(Calc *calc, const char *at, const char *what) {
+  if (!calc->error) {
+    calc->errorAt = at;
+    calc->errorWhat = what;
+  }
+  calc->error = 1;
 }
 
 static int digitOf(char c, int base) {
@@ -81,7 +91,7 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value);
 int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
   int32_t value = 0;
   if (calc->depth >= CALC_MAX_DEPTH) {
-    calc->error = 1;
+    fail(calc, lx->pos, "expression nested too deeply");
     return 0;
   }
   calc->depth++;
@@ -95,6 +105,7 @@ int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
       if (p && level > p) {
         int32_t kind = lx->kind;
         int32_t rhs = Calc_eval(calc, lx, p);
+        if (rhs == 0 && (kind == '/' || kind == '%')) fail(calc, tok, "division by zero");
         value = combine(calc, kind, value, rhs);
         continue;
       }
@@ -115,14 +126,14 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
   if (r < 0) return -1;
   if (r == 1) return 0;
   if (len == 0 || lx->kind == KIND_COMMENT) {
-    calc->error = 1;
+    fail(calc, tok, "expected an expression");
     return -1;
   }
   int32_t kind = lx->kind;
   if (kind == '(' && lx->cls == CLS_PUNCT) {
     *value = Calc_eval(calc, lx, 99);
-    Lexer_next(lx);
-    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) calc->error = 1;
+    const char *close = Lexer_next(lx);
+    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) fail(calc, close, "expected ')'");
     return 0;
   }
   if (level >= 2 && lx->cls == CLS_OP && (kind == '+' || kind == '-' || kind == '!' || kind == '~')) {
@@ -144,7 +155,7 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
   } else if (tok + len < lx->end && tok[len] == '(') {
     Lexer_next(lx);
     Lexer_splitArgs(lx, &calc->scratch);
-    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) calc->error = 1;
+    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) fail(calc, lx->pos - lx->len, "expected ')'");
   }
   return 0;
 }

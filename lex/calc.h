@@ -20,6 +20,10 @@ struct Calc {
   CalcHook primaryHook;
   CalcHook operatorHook;
   int32_t depth;  // current recursion depth, bounded by CALC_MAX_DEPTH
+  // Where the first error since error was last clear was met (a place in
+  // the text, the end of the text included) and what it was.
+  const char *errorAt;
+  const char *errorWhat;
 };
 
 enum { CALC_MAX_DEPTH = 1000, CALC_WHOLE = 32767 };

@@ -240,8 +240,8 @@ void Preprocessor_processLines(Preprocessor *P) {
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
 }
 
-void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
-                      PreproLineMap *map) {
+int32_t Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+                         PreproLineMap *map) {
   Preprocessor P;
   Preprocessor_init(&P);
   SinkState st = {&P.sources, out, Buf_empty, 0, mode == 2 ? map : nullptr};
@@ -251,8 +251,9 @@ void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
     P.sinkData = &st;
     P.sink = mode == 1 ? Preprocessor_sinkMarked : Preprocessor_sinkPlain;
   }
-  Preprocessor_SourceFiles_addFile(&P.sources, spec, specLen, 1);
+  int32_t opened = Preprocessor_SourceFiles_addFile(&P.sources, spec, specLen, 1);
   if (reads) Preprocessor_processLines(&P);
   Preprocessor_free(&P);
   Buf_free(&st.lastName);
+  return opened;
 }

@@ -41,8 +41,10 @@ struct SinkState {
 enum { MAX_REWRITES = 64 };
 
 // Preprocesses spec and appends the result to out. With map given (plain
-// mode), it is filled with the origin of every line appended.
-void Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+// mode), it is filled with the origin of every line appended. Returns what
+// opening the main source gave: its length, or <= 0 when it was refused
+// (and reported).
+int32_t Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
                       PreproLineMap *map = nullptr);
 void Preprocessor_init(Preprocessor *P);
 void Preprocessor_free(Preprocessor *P);

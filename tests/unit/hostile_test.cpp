@@ -125,9 +125,9 @@ TEST(HostileBinary, HundredThousandNestedParentheses) {
   const int n = 100000;
   std::string nested = repeat("(", n) + "1" + repeat(")", n);
   RunResult r = Orka_run({"calc:1", "src:n.c"}, {{"n.c", "7, " + nested + ", 8\n"}}, 60);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "7, \n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "n.c:1:1004: error: expression nested too deeply");
 
   r = Orka_run({"prepro:1", "mod:2", "src:n.c"},
                {{"n.c", "#define F(a) [a]\nF(" + nested + ") F(" + repeat("(", n) + "\n"}}, 60);

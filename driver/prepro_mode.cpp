@@ -1,0 +1,21 @@
+// The prepro mode: prints the preprocessed source, and the preprocessing
+// of the main source that every mode but x86asm starts from.
+#include <cstdio>
+
+#include "driver/args.h"
+#include "driver/driver.h"
+#include "prepro/preprocessor.h"
+
+void Driver_preprocessSource(Driver *d, int mode, Buf *out, PreproLineMap *map) {
+  // The preprocessor prints its own message for a refused source; the run
+  // only has to end with status 1.
+  if (Preprocessor_run(d->spec, -1, mode, out, map) <= 0) d->diag.errors++;
+}
+
+void Driver_preproMode(Driver *d) {
+  long m = Args_number(d->argc, d->argv, "mod:", "1");
+  int mode = m == 1 || m == 2 ? (int)m : 0;  // any other value reads nothing
+  Driver_preprocessSource(d, mode, &d->text);
+  std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
+  std::fputc('\n', stdout);
+}
