@@ -5,6 +5,7 @@
 
 #include "cc/compiler.h"
 #include "driver/driver.h"
+#include "driver/items.h"
 #include "prepro/preprocessor.h"
 #include "vm/vm.h"
 
@@ -19,20 +20,17 @@ static void Driver_compile(Driver *d) {
   Buf_terminate(&d->out);
 }
 
+// Appends one item's value to out as a word (and prints it with dbg:).
+static void Driver_storeWord(void *data, int32_t w) {
+  Driver *d = (Driver *)data;
+  Buf_append(&d->out, &w, sizeof w);
+  if (d->dbg) std::printf("%d ", w);
+}
+
 // Evaluates every item of text into one word of out.
 static void Driver_loadWords(Driver *d) {
-  Lexer *lx = &d->lexer;
-  Lexer_set(lx, d->text, Buf_end(d->text));
-  for (;;) {
-    const char *tok = Lexer_next(lx);
-    if (lx->kind == ',' || lx->kind == ';') continue;
-    if (lx->kind == 0) break;
-    lx->pos = tok;
-    int32_t w = Calc_eval(&d->calc.calc, lx, CALC_WHOLE);
-    if (d->calc.calc.error) break;
-    Buf_append(&d->out, &w, sizeof w);
-    if (d->dbg) std::printf("%d ", w);
-  }
+  DriverItems items = {d, Driver_storeWord, nullptr, nullptr};
+  Driver_evalItems(d, d->text, Buf_end(d->text), &items);
 }
 
 void Driver_clangMode(Driver *d) {
