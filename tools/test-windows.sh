@@ -17,12 +17,15 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || echo wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-for tool in "$cxx" "$wine" "$wineserver"; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "test-windows: $tool is missing (Debian: g++-mingw-w64-x86-64-posix wine64)" >&2
-    exit 1
-  fi
-done
+# The MinGW-w64 compiler and Wine must be installed: nothing runs without them.
+checkTools() {
+  for tool in "$cxx" "$wine" "$wineserver"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "test-windows: $tool is missing (Debian: g++-mingw-w64-x86-64-posix wine64)" >&2
+      exit 1
+    fi
+  done
+}
 
 passed=0
 failed=0
@@ -48,82 +51,94 @@ startWineserver() {
   "$wineserver" -p
 }
 
-echo "== windows build (build-win)"
-toolchain=()
-[ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-cmake -S . -B "$win" "${toolchain[@]}" -DORKA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$win" -j "$jobs"
-"$cxx" -std=c++20 -Wall -Wextra -Werror -O1 -I. tests/windows/window_probe.cpp \
-  vm/graph_win_win32.cpp -static -static-libgcc -static-libstdc++ -luser32 -lgdi32 \
-  -o "$win/window_probe.exe"
-# The stand-in for a window manager's close button, where Xlib is there.
-rm -f "$win/x_close"
-if [ -f /usr/include/X11/Xlib.h ] && command -v cc >/dev/null; then
-  cc -std=c11 -Wall -Wextra -Werror -O1 tests/windows/x_close.c -lX11 -o "$win/x_close"
-else
-  echo "note: no Xlib headers (Debian: libx11-dev), so no close request is sent to the window"
-fi
-if x86_64-w64-mingw32-objdump -p "$win/orka.exe" | grep -i 'DLL Name' |
-    grep -viE 'KERNEL32|msvcrt|USER32|GDI32' >&2; then
-  echo "test-windows: orka.exe needs a DLL that Windows does not ship (above)" >&2
-  exit 1
-fi
-
-# The Linux test binary holds the case tables; it runs orka.exe through Wine.
-tests=$root/build/tests/orka_tests
-if [ ! -x "$tests" ]; then
-  cmake -S . -B build >/dev/null
-  cmake --build build -j "$jobs" --target orka_tests
-fi
-
-echo "== wine prefix"
-unset DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  rm -rf "$WINEPREFIX"
-  timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || true
-  timeout 60 "$wineserver" -w || true
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "test-windows: wineboot did not set up $WINEPREFIX" >&2
+# Cross-builds orka.exe and the window probe; orka.exe may need no DLL
+# beyond those every Windows has.
+buildWindows() {
+  echo "== windows build (build-win)"
+  toolchain=()
+  [ -f "$win/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+  cmake -S . -B "$win" "${toolchain[@]}" -DORKA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$win" -j "$jobs"
+  "$cxx" -std=c++20 -Wall -Wextra -Werror -O1 -I. tests/windows/window_probe.cpp \
+    vm/graph_win_win32.cpp -static -static-libgcc -static-libstdc++ -luser32 -lgdi32 \
+    -o "$win/window_probe.exe"
+  # The stand-in for a window manager's close button, where Xlib is there.
+  rm -f "$win/x_close"
+  if [ -f /usr/include/X11/Xlib.h ] && command -v cc >/dev/null; then
+    cc -std=c11 -Wall -Wextra -Werror -O1 tests/windows/x_close.c -lX11 -o "$win/x_close"
+  else
+    echo "note: no Xlib headers (Debian: libx11-dev), so no close request is sent to the window"
+  fi
+  if x86_64-w64-mingw32-objdump -p "$win/orka.exe" | grep -i 'DLL Name' |
+      grep -viE 'KERNEL32|msvcrt|USER32|GDI32' >&2; then
+    echo "test-windows: orka.exe needs a DLL that Windows does not ship (above)" >&2
     exit 1
   fi
-fi
-# A persistent server, and Wine's own background programs started once here
-# with no terminal or pipe of ours: started by the first case instead, they
-# would inherit its output pipes.
-startWineserver
-timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+}
 
-echo "== end-to-end cases under wine"
-# The case tables, and the end-to-end tests in C++ that run the binary named
-# by ORKA_BIN (the examples, the assembler's output files, hostile inputs).
-filter='Cases/*:Examples.*:ClangPrograms.*:X86asmMode.*:HostileBinary.*'
-shards=$jobs
-[ "$shards" -le 8 ] || shards=8
-pids=()
-for ((i = 0; i < shards; i++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ORKA_BIN=$win/orka.exe ORKA_WRAPPER=$wine \
-    ORKA_EXTRA_CASES=$root/tests/windows \
-    timeout 900 "$tests" --gtest_filter="$filter" --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
-  pids+=($!)
-done
-for ((i = 0; i < shards; i++)); do
-  rc=0
-  wait "${pids[$i]}" || rc=$?
-  log=$win/e2e-$i.log
-  n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
-  passed=$((passed + ${n:-0}))
-  n=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
-  skipped=$((skipped + ${n:-0}))
-  n=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
-  failed=$((failed + ${n:-0}))
-  if [ "$rc" -ne 0 ]; then
-    cat "$log"
-    [ -n "$n" ] || failed=$((failed + 1))  # a shard that died before its summary
+# The Linux test binary holds the case tables; it runs orka.exe through Wine.
+buildLinuxTests() {
+  tests=$root/build/tests/orka_tests
+  if [ ! -x "$tests" ]; then
+    cmake -S . -B build >/dev/null
+    cmake --build build -j "$jobs" --target orka_tests
   fi
-done
-echo "e2e under wine: $passed passed, $failed failed, $skipped skipped"
+}
 
-echo "== graph window under wine"
+# Sets up the private Wine prefix once, and starts its server.
+setUpWine() {
+  echo "== wine prefix"
+  unset DISPLAY
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    rm -rf "$WINEPREFIX"
+    timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || true
+    timeout 60 "$wineserver" -w || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "test-windows: wineboot did not set up $WINEPREFIX" >&2
+      exit 1
+    fi
+  fi
+  # A persistent server, and Wine's own background programs started once here
+  # with no terminal or pipe of ours: started by the first case instead, they
+  # would inherit its output pipes.
+  startWineserver
+  timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+}
+
+# Every case table and the end-to-end tests in C++ pass against orka.exe,
+# with the same expected output as for the Linux binary.
+runCasesUnderWine() {
+  echo "== end-to-end cases under wine"
+  # The case tables, and the end-to-end tests in C++ that run the binary named
+  # by ORKA_BIN (the examples, the assembler's output files, hostile inputs).
+  filter='Cases/*:Examples.*:ClangPrograms.*:X86asmMode.*:HostileBinary.*'
+  shards=$jobs
+  [ "$shards" -le 8 ] || shards=8
+  pids=()
+  for ((i = 0; i < shards; i++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ORKA_BIN=$win/orka.exe ORKA_WRAPPER=$wine \
+      ORKA_EXTRA_CASES=$root/tests/windows \
+      timeout 900 "$tests" --gtest_filter="$filter" --gtest_brief=1 >"$win/e2e-$i.log" 2>&1 &
+    pids+=($!)
+  done
+  for ((i = 0; i < shards; i++)); do
+    rc=0
+    wait "${pids[$i]}" || rc=$?
+    log=$win/e2e-$i.log
+    n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+    passed=$((passed + ${n:-0}))
+    n=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log")
+    skipped=$((skipped + ${n:-0}))
+    n=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+    failed=$((failed + ${n:-0}))
+    if [ "$rc" -ne 0 ]; then
+      cat "$log"
+      [ -n "$n" ] || failed=$((failed + 1))  # a shard that died before its summary
+    fi
+  done
+  echo "e2e under wine: $passed passed, $failed failed, $skipped skipped"
+}
+
 # waitFor FILE PATTERN SECONDS: true once FILE holds a line matching PATTERN.
 waitFor() {
   for ((t = 0; t < $3 * 10; t++)); do
@@ -238,29 +253,41 @@ drawingExample() {
   fi
 }
 
-if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
-  echo "skipped: the window checks need Xvfb and xwd (Debian: xvfb x11-apps)"
-  skipped=$((skipped + 1))
-else
-  rm -f "$win/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
-    >"$win/xvfb.log" 2>&1 &
-  xvfbPid=$!
-  if ! waitFor "$win/xvfb.display" '[0-9]' 10; then
-    cat "$win/xvfb.log"
-    note FAIL "Xvfb started"
+# Under Xvfb: the probe drives the window backend, and orka.exe shows the
+# drawing example exactly as the Linux build draws it.
+windowChecks() {
+  echo "== graph window under wine"
+  if ! command -v Xvfb >/dev/null || ! command -v xwd >/dev/null; then
+    echo "skipped: the window checks need Xvfb and xwd (Debian: xvfb x11-apps)"
+    skipped=$((skipped + 1))
   else
-    export DISPLAY=:$(head -n 1 "$win/xvfb.display")
-    # Each check gets a fresh wineserver, so no window of the one before
-    # is left.
-    startWineserver
-    timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
-    windowProbe
-    startWineserver
-    timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
-    drawingExample
+    rm -f "$win/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$win/xvfb.display" \
+      >"$win/xvfb.log" 2>&1 &
+    xvfbPid=$!
+    if ! waitFor "$win/xvfb.display" '[0-9]' 10; then
+      cat "$win/xvfb.log"
+      note FAIL "Xvfb started"
+    else
+      export DISPLAY=:$(head -n 1 "$win/xvfb.display")
+      # Each check gets a fresh wineserver, so no window of the one before
+      # is left.
+      startWineserver
+      timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+      windowProbe
+      startWineserver
+      timeout 120 "$wine" "$win/orka.exe" </dev/null >/dev/null 2>&1 || true
+      drawingExample
+    fi
   fi
-fi
+}
+
+checkTools
+buildWindows
+buildLinuxTests
+setUpWine
+runCasesUnderWine
+windowChecks
 
 echo "windows: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
