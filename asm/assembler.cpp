@@ -7,16 +7,18 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 void Assembler_init(Assembler *as) {
   std::memset(as->labels, 0, sizeof as->labels);
   as->passesLeft = 2;
 }
 
-// The first "LBL(" in [p, end), or null.
+// The label form, and the first one in [p, end), or null.
+constexpr Text_Spelling LABEL_MARK = Text_spelling("LBL(");
+
 static const char *findMark(const char *p, const char *end) {
-  for (; end - p >= 4; p++)
-    if (std::memcmp(p, "LBL(", 4) == 0) return p;
-  return nullptr;
+  return Text_find(p, end, LABEL_MARK.text, LABEL_MARK.len);
 }
 
 // The names that already have a define line, as an open-addressing hash
@@ -29,12 +31,6 @@ struct NameRange {
   const char *p;
   int32_t len;
 };
-
-static uint32_t nameHash(const char *p, int32_t len) {
-  uint32_t h = 0x811C9DC5u;
-  for (int32_t i = 0; i < len; i++) h = (h ^ (unsigned char)p[i]) * 0x01000193u;
-  return h;
-}
 
 // Adds the name; false when it was there already.
 static bool NameSet_add(NameSet *set, const char *p, int32_t len) {
@@ -53,7 +49,7 @@ static bool NameSet_add(NameSet *set, const char *p, int32_t len) {
     Buf_free(&old);
   }
   NameRange *slots = (NameRange *)set->slots;
-  for (uint32_t i = nameHash(p, len) & (uint32_t)(cap - 1);; i = (i + 1) & (uint32_t)(cap - 1)) {
+  for (uint32_t i = hashFnv1a(p, len) & (uint32_t)(cap - 1);; i = (i + 1) & (uint32_t)(cap - 1)) {
     if (!slots[i].p) {
       slots[i] = {p, len};
       set->count++;
@@ -75,7 +71,7 @@ void Assembler_scanLabels(const char *src, int32_t len, Buf *defs) {
   for (;;) {
     const char *mark = findMark(p, end);
     if (!mark) break;
-    const char *name = mark + 4;
+    const char *name = mark + LABEL_MARK.len;
     const char *close = (const char *)std::memchr(name, ')', (size_t)(end - name));
     if (!close) break;
     // A name marked again keeps its number: a second define line would
@@ -88,10 +84,6 @@ void Assembler_scanLabels(const char *src, int32_t len, Buf *defs) {
     p = close;
   }
   Buf_free(&seen.slots);
-}
-
-static bool isWord(const char *tok, int32_t len, const char *word) {
-  return (int32_t)std::strlen(word) == len && std::memcmp(tok, word, (size_t)len) == 0;
 }
 
 // A reference operand of the computed forms: 0 is itself, 1 the current
@@ -128,19 +120,19 @@ static void pass(Assembler *as, Lexer *lx, Calc *calc, Buf *out) {
     const char *tok = Lexer_next(lx);
     if (lx->kind == 0) return;
     int32_t n = lx->len, here = Buf_len(*out);
-    if (isWord(tok, n, "LBL")) {
+    if (Text_wordIs(tok, n, "LBL")) {
       int32_t e = Calc_eval(calc, lx, CALC_WHOLE);
       if (e >= 0 && e < ASM_LABELS) as->labels[e] = here;
       continue;
     }
     int width = 0;
     bool fromLabels = false;
-    if (isWord(tok, n, "DB_L")) width = 1, fromLabels = true;
-    else if (isWord(tok, n, "DW_L")) width = 2, fromLabels = true;
-    else if (isWord(tok, n, "DD_L")) width = 4, fromLabels = true;
-    else if (isWord(tok, n, "DB")) width = 1;
-    else if (isWord(tok, n, "DW")) width = 2;
-    else if (isWord(tok, n, "DD")) width = 4;
+    if (Text_wordIs(tok, n, "DB_L")) width = 1, fromLabels = true;
+    else if (Text_wordIs(tok, n, "DW_L")) width = 2, fromLabels = true;
+    else if (Text_wordIs(tok, n, "DD_L")) width = 4, fromLabels = true;
+    else if (Text_wordIs(tok, n, "DB")) width = 1;
+    else if (Text_wordIs(tok, n, "DW")) width = 2;
+    else if (Text_wordIs(tok, n, "DD")) width = 4;
     if (!width) continue;  // separators and unknown tokens
     int32_t v = fromLabels ? computed(as, lx, calc, here) : Calc_eval(calc, lx, CALC_WHOLE);
     emit(out, (uint32_t)v, width);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
+
 struct BinaryOp {
   int32_t kind;  // the operator's bytes packed little-endian
   int32_t number;
@@ -27,8 +29,6 @@ static const BinaryOp binaryOps[] = {
     {0x3D21, 7, "Cne(%s, %s, %s);\n"}, {'&', 8, "And(%s, %s, %s);\n"},
     {'^', 9, "Xor(%s, %s, %s);\n"},    {'|', 10, "Or_(%s, %s, %s);\n"},
 };
-
-static const int32_t KIND_INC = 0x2B2B;  // "++"
 
 // The value of a native call: the natives leave their result in tmp0.
 static const char callResult[] = "tmp0";
@@ -80,12 +80,6 @@ static const char *operandName(Compiler *c, const char *t, int32_t len) {
   bool constant = (*t >= '0' && *t <= '9') || *t == '"';
   return poolCopy(c, constant ? "CInt:" : "", t, len);
 }
-
-static bool tokenIs(const char *t, int32_t len, const char *word) {
-  return (size_t)len == std::strlen(word) && std::memcmp(t, word, (size_t)len) == 0;
-}
-
-static bool isPunct(Lexer *lx, char p) { return lx->cls == CLS_PUNCT && lx->kind == p; }
 
 static const char *stop(Compiler *c) {
   c->stopped = 1;
@@ -177,7 +171,7 @@ static void forStatement(Compiler *c) {
   loopAt(c, index)->stepText = step;
   if (c->stopped) return;
   const char *t = Lexer_next(lx);
-  if (isPunct(lx, '{')) return;  // a block body ends at its "}"
+  if (Lexer_isPunct(lx, '{')) return;  // a block body ends at its "}"
   lx->pos = t;
   c->pendingCloses--;  // the body is the next single statement
 }
@@ -195,8 +189,8 @@ static bool nativeCall(Compiler *c, const char *name, int32_t nameLen) {
   const char *t = Lexer_next(lx);
   for (;;) {
     if (lx->len == 0) { ok = false; break; }
-    if (isPunct(lx, ')')) break;
-    if (isPunct(lx, ',')) { t = Lexer_next(lx); continue; }
+    if (Lexer_isPunct(lx, ')')) break;
+    if (Lexer_isPunct(lx, ',')) { t = Lexer_next(lx); continue; }
     lx->pos = t;
     const char *arg = Compiler_translate(c, COMPILER_CLAUSE);
     if (!arg) { ok = false; break; }
@@ -226,7 +220,7 @@ static bool operators(Compiler *c, int level, const char **r) {
     if (c->stopped) { *r = nullptr; return false; }
     const char *o = Lexer_next(lx);
     if (lx->len == 0) return false;
-    if (isPunct(lx, ';')) {
+    if (Lexer_isPunct(lx, ';')) {
       if (level == COMPILER_STATEMENTS) { endStatement(c); return true; }
       lx->pos = o;
       return false;
@@ -271,12 +265,12 @@ static int wordStatement(Compiler *c, const char *t, int32_t tlen, const char **
     Buf_printf(&c->labelDefs, "#defineX %.*s  defEnum(1)\n", (int)tlen, t);
     return 1;
   }
-  if (tokenIs(t, tlen, "if") && isPunct(lx, '(')) {
+  if (Text_wordIs(t, tlen, "if") && Lexer_isPunct(lx, '(')) {
     const char *cond = Compiler_translate(c, COMPILER_STATEMENTS);
     if (c->stopped) return -1;
     Lexer_next(lx);  // the ")"
     const char *g = Lexer_next(lx);
-    if (!tokenIs(g, lx->len, "goto") || !cond) {
+    if (!Text_wordIs(g, lx->len, "goto") || !cond) {
       lx->pos = t;
       stop(c);
       return -1;
@@ -286,27 +280,27 @@ static int wordStatement(Compiler *c, const char *t, int32_t tlen, const char **
     Buf_printf(c->out, "Jne(%s, CInt:0, Txt:%.*s);\n", cond, (int)lx->len, target);
     return 1;
   }
-  if (tokenIs(t, tlen, "for") && isPunct(lx, '(')) {
+  if (Text_wordIs(t, tlen, "for") && Lexer_isPunct(lx, '(')) {
     forStatement(c);
     return 1;
   }
-  if (tokenIs(t, tlen, "Mul64Shr_RRRI")) {
+  if (Text_wordIs(t, tlen, "Mul64Shr_RRRI")) {
     // Passed through as written, up to and including its ";".
     do {
       Lexer_next(lx);
       if (lx->len == 0) { stop(c); return -1; }
-    } while (!isPunct(lx, ';'));
+    } while (!Lexer_isPunct(lx, ';'));
     Buf_printf(c->out, "%.*s\n", (int)(lx->pos - t), t);
     return 1;
   }
   for (const char *native : nativeNames) {
-    if (!tokenIs(t, tlen, native)) continue;
+    if (!Text_wordIs(t, tlen, native)) continue;
     if (!nativeCall(c, t, tlen)) { stop(c); return -1; }
     *r = callResult;
     return 0;
   }
   lx->pos = l;
-  if (tokenIs(t, tlen, "int")) {
+  if (Text_wordIs(t, tlen, "int")) {
     // One define line per declared name; the ";" is left for the caller.
     int32_t mark = Buf_len(*c->out);
     for (;;) {
@@ -332,7 +326,7 @@ static const char *translate(Compiler *c, int level) {
       if (!closeLoop(c, t)) return stop(c);
       continue;
     }
-    if (isPunct(lx, '}')) {
+    if (Lexer_isPunct(lx, '}')) {
       if (!closeLoop(c, t)) return stop(c);
       continue;
     }
@@ -343,18 +337,18 @@ static const char *translate(Compiler *c, int level) {
       if (!x) return stop(c);
       r = Compiler_newTemp(c);
       Buf_printf(c->out, "Mul(%s, %s, CInt:-1);\n", r, x);
-    } else if (isPunct(lx, ';')) {
+    } else if (Lexer_isPunct(lx, ';')) {
       if (level == COMPILER_CLAUSE) {
         lx->pos = t;
         return nullptr;  // an empty for-header clause
       }
       endStatement(c);
       continue;
-    } else if (isPunct(lx, '(')) {
+    } else if (Lexer_isPunct(lx, '(')) {
       r = Compiler_translate(c, COMPILER_STATEMENTS);
       if (!r) return stop(c);
       Lexer_next(lx);  // the ")"
-    } else if (level == COMPILER_CLAUSE && isPunct(lx, ')')) {
+    } else if (level == COMPILER_CLAUSE && Lexer_isPunct(lx, ')')) {
       lx->pos = t;
       return nullptr;  // an empty step clause
     } else {

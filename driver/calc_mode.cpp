@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 #include "driver/items.h"
 #include "prepro/line_map.h"
+#include "prepro/preprocessor.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void reportFault(void *data, const char *at, const char *what) {
 void Driver_calcMode(Driver *d) {
   PreproLineMap map;
   PreproLineMap_init(&map);
-  Driver_preprocessSource(d, 2, &d->text, &map);
+  Driver_preprocessSource(d, PREPRO_PLAIN, &d->text, &map);
   CalcPrint print = {d, &map};
   DriverItems items = {&print, printValue, printSeparator, reportFault};
   // A failed item prints nothing; the line ends as at the end of the text.

@@ -10,6 +10,7 @@
 
 struct DriverItemRun;
 struct PreproLineMap;
+enum PreproMode : int32_t;
 
 struct Driver {
   int argc;
@@ -35,7 +36,7 @@ void Driver_resetMode(Driver *d);
 // result to out (with map, the origin of each line too). A source that
 // cannot be opened has been reported by the preprocessor; it makes the run
 // fail.
-void Driver_preprocessSource(Driver *d, int mode, Buf *out, PreproLineMap *map = nullptr);
+void Driver_preprocessSource(Driver *d, PreproMode mode, Buf *out, PreproLineMap *map = nullptr);
 
 void Driver_preproMode(Driver *d);
 void Driver_calcMode(Driver *d);

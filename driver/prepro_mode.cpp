@@ -6,7 +6,7 @@
 #include "driver/driver.h"
 #include "prepro/preprocessor.h"
 
-void Driver_preprocessSource(Driver *d, int mode, Buf *out, PreproLineMap *map) {
+void Driver_preprocessSource(Driver *d, PreproMode mode, Buf *out, PreproLineMap *map) {
   // The preprocessor prints its own message for a refused source; the run
   // only has to end with status 1.
   if (Preprocessor_run(d->spec, -1, mode, out, map) <= 0) d->diag.errors++;
@@ -14,7 +14,8 @@ void Driver_preprocessSource(Driver *d, int mode, Buf *out, PreproLineMap *map) 
 
 void Driver_preproMode(Driver *d) {
   long m = Args_number(d->argc, d->argv, "mod:", "1");
-  int mode = m == 1 || m == 2 ? (int)m : 0;  // any other value reads nothing
+  // Any other value reads nothing.
+  PreproMode mode = m == PREPRO_MARKED || m == PREPRO_PLAIN ? (PreproMode)m : PREPRO_OPEN_ONLY;
   Driver_preprocessSource(d, mode, &d->text);
   std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
   std::fputc('\n', stdout);

@@ -43,7 +43,7 @@ static void body(void *p) {
     Buf_append(&wrap, out, Buf_len(out));
     Buf_append(&wrap, src, srcLen);
     Buf_terminate(&wrap);
-    Preprocessor_run(wrap, Buf_len(wrap), 2, &text);
+    Preprocessor_run(wrap, Buf_len(wrap), PREPRO_PLAIN, &text);
     items = text;
     itemsLen = Buf_len(text);
   }

@@ -31,7 +31,7 @@ static void body(void *p) {
   std::memcpy(bytes + 7, in->data, in->size);
   Buf spec = Fuzz_exactBuf(bytes, 7 + in->size);
   Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
-  Preprocessor_run(spec, Buf_len(spec), 2, &text);
+  Preprocessor_run(spec, Buf_len(spec), PREPRO_PLAIN, &text);
 
   Lexer lx;
   Lexer_set(&lx, text, Buf_end(text));
@@ -46,7 +46,7 @@ static void body(void *p) {
              "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
              out);
   Buf_setLen(&text, 0);
-  Preprocessor_run(wrap, -1, 2, &text);
+  Preprocessor_run(wrap, -1, PREPRO_PLAIN, &text);
 
   Buf pool = Buf_empty, scratch = Buf_empty;
   VmCalc vc;

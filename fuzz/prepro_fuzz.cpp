@@ -3,6 +3,7 @@
 // (line markers) and in mode 2 (plain text). The process works in an empty
 // folder, so an #include of a relative name finds nothing.
 #include <cstring>
+#include <initializer_list>
 
 #include "fuzz_support.h"
 #include "prepro/preprocessor.h"
@@ -10,7 +11,7 @@
 struct Input {
   const uint8_t *data;
   size_t size;
-  int mode;
+  PreproMode mode;
 };
 
 static void body(void *p) {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 1 << 20) return -1;
-  for (int mode = 1; mode <= 2; mode++) {
+  for (PreproMode mode : {PREPRO_MARKED, PREPRO_PLAIN}) {
     Input in = {data, size, mode};
     Fuzz_run(body, &in);
   }

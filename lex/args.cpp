@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
   Buf_setLen(args, 0);
   int depth = 0;
@@ -12,8 +14,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
   for (;;) {
     tok = Lexer_next(lx);
     if (lx->len == 0) break;
-    int32_t k = lx->kind;
-    if (k == ',' && lx->cls == CLS_PUNCT) {
+    if (Lexer_isPunct(lx, ',')) {
       if (depth == 0) {
         if (open) {
           ArgItem *it = Args_items(*args) + Args_count(*args) - 1;
@@ -21,7 +22,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
           open = false;
         }
       }
-    } else if (lx->cls == CLS_PUNCT && (k == ')' || k == ']' || k == '}')) {
+    } else if (Lexer_isPunct(lx, ')') || Lexer_isPunct(lx, ']') || Lexer_isPunct(lx, '}')) {
       if (--depth < 0) break;
     } else if (!open && depth == 0) {
       ArgItem *it = (ArgItem *)Buf_push(args, sizeof(ArgItem));
@@ -29,7 +30,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
       it->len = 0;
       open = true;
     }
-    if (lx->cls == CLS_PUNCT && (k == '(' || k == '[' || k == '{')) depth++;
+    if (Lexer_isPunct(lx, '(') || Lexer_isPunct(lx, '[') || Lexer_isPunct(lx, '{')) depth++;
     prevEnd = tok + lx->len;
   }
   if (open) {
@@ -37,15 +38,6 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
     it->len = (int32_t)(prevEnd - it->start);
   }
   return tok;
-}
-
-static int digitValue(char c, int base) {
-  int v;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  else return -1;
-  return v < base ? v : -1;
 }
 
 void unescapeText(Buf *buf) {
@@ -71,7 +63,7 @@ void unescapeText(Buf *buf) {
     if (base) {
       const char *p = r + (base == 8 ? 1 : 2);
       int64_t v = 0;
-      for (int d; (d = digitValue(*p, base)) >= 0; p++)
+      for (int d; (d = Text_digitValue(*p, base)) >= 0; p++)
         if ((v = v * base + d) > INT32_MAX) v = INT32_MAX;
       *w++ = (char)(v & 0xFF);
       if (*p == ',' || *p == '.' || *p == ';' || *p == ':' || (*p == 0 && p >= end)) p++;

@@ -1,6 +1,7 @@
 // Expression evaluator.
 #include "lex/calc.h"
 
+#include "base/text.h"
 #include "lex/args.h"
 
 int32_t Calc_noHook(Calc *, Lexer *, int32_t, const char *, int32_t *) { return 0; }
@@ -22,13 +23,6 @@ static void fail(Calc *calc, const char *at, const char *what) {
   calc->error = 1;
 }
 
-static int digitOf(char c, int base) {
-  int v = c >= '0' && c <= '9' ? c - '0'
-          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-  return v < base ? v : -1;
-}
-
 int32_t Calc_readNumber(const char *p, const char *end) {
   int base = 10;
   if (p < end && *p == '0') {
@@ -36,7 +30,7 @@ int32_t Calc_readNumber(const char *p, const char *end) {
     else base = 8;
   }
   int64_t v = 0;
-  for (int d; p < end && (d = digitOf(*p, base)) >= 0; p++)
+  for (int d; p < end && (d = Text_digitValue(*p, base)) >= 0; p++)
     if ((v = v * base + d) > INT32_MAX) v = INT32_MAX;
   return (int32_t)v;
 }
@@ -130,14 +124,15 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
     return -1;
   }
   int32_t kind = lx->kind;
-  if (kind == '(' && lx->cls == CLS_PUNCT) {
-    *value = Calc_eval(calc, lx, 99);
+  if (Lexer_isPunct(lx, '(')) {
+    *value = Calc_eval(calc, lx, CALC_PAREN);
     const char *close = Lexer_next(lx);
-    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) fail(calc, close, "expected ')'");
+    if (!Lexer_isPunct(lx, ')')) fail(calc, close, "expected ')'");
     return 0;
   }
-  if (level >= 2 && lx->cls == CLS_OP && (kind == '+' || kind == '-' || kind == '!' || kind == '~')) {
-    int32_t v = Calc_eval(calc, lx, 2);
+  if (level >= CALC_UNARY && lx->cls == CLS_OP &&
+      (kind == '+' || kind == '-' || kind == '!' || kind == '~')) {
+    int32_t v = Calc_eval(calc, lx, CALC_UNARY);
     *value = kind == '+' ? v : kind == '-' ? (int32_t)(0u - (uint32_t)v) : kind == '!' ? !v : ~v;
     return 0;
   }
@@ -155,7 +150,7 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
   } else if (tok + len < lx->end && tok[len] == '(') {
     Lexer_next(lx);
     Lexer_splitArgs(lx, &calc->scratch);
-    if (!(lx->kind == ')' && lx->cls == CLS_PUNCT)) fail(calc, lx->pos - lx->len, "expected ')'");
+    if (!Lexer_isPunct(lx, ')')) fail(calc, lx->pos - lx->len, "expected ')'");
   }
   return 0;
 }

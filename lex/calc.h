@@ -26,7 +26,12 @@ struct Calc {
   const char *errorWhat;
 };
 
-enum { CALC_MAX_DEPTH = 1000, CALC_WHOLE = 32767 };
+// Evaluation levels: a binary operator is taken while the level is above
+// its precedence number. CALC_WHOLE evaluates a whole expression, CALC_PAREN
+// the inside of parentheses, CALC_UNARY the operand of a unary operator
+// (which binds tighter than every binary one).
+enum { CALC_WHOLE = 32767, CALC_PAREN = 99, CALC_UNARY = 2 };
+enum { CALC_MAX_DEPTH = 1000 };
 
 // A hook that always declines.
 int32_t Calc_noHook(Calc *, Lexer *, int32_t, const char *, int32_t *);

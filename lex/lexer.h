@@ -12,9 +12,29 @@ enum {
   CLS_BADOP = 255,
 };
 
-// Kind codes of operators: their bytes packed little-endian.
+// The kind code of an operator of one to four characters: its bytes
+// packed little-endian, the first character in the low byte ("<<" is
+// 0x3C3C).
+constexpr int32_t Lexer_opKind(const char *op) {
+  uint32_t code = 0;
+  for (int i = 0; i < 4 && op[i]; i++) code |= (uint32_t)(uint8_t)op[i] << (8 * i);
+  return (int32_t)code;
+}
+
+// Kind codes of the operators of more than one character that the stages
+// look for. One-character operators and punctuation are their own byte.
 enum : int32_t {
-  KIND_COMMENT = 0x2F2F,  // "//"
+  KIND_COMMENT = Lexer_opKind("//"),
+  KIND_PASTE = Lexer_opKind("##"),
+  KIND_INC = Lexer_opKind("++"),
+  KIND_SHL = Lexer_opKind("<<"),
+  KIND_SHR = Lexer_opKind(">>"),
+  KIND_LE = Lexer_opKind("<="),
+  KIND_GE = Lexer_opKind(">="),
+  KIND_EQ = Lexer_opKind("=="),
+  KIND_NE = Lexer_opKind("!="),
+  KIND_AND_AND = Lexer_opKind("&&"),
+  KIND_OR_OR = Lexer_opKind("||"),
 };
 
 struct LexTables {
@@ -38,6 +58,11 @@ void LexTables_init(LexTables *t);
 int LexTables_parseOps(int32_t *table, const char *list);
 const char *Lexer_scan(Lexer *lx);
 const char *Lexer_next(Lexer *lx);
+
+// Whether the current token is the punctuation byte c.
+inline bool Lexer_isPunct(const Lexer *lx, char c) {
+  return lx->cls == CLS_PUNCT && lx->kind == (uint8_t)c;
+}
 
 // Points a cursor at [begin, end) using the shared tables.
 inline void Lexer_set(Lexer *lx, const char *begin, const char *end) {

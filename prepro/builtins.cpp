@@ -8,10 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text.h"
 #include "lex/args.h"
+#include "prepro/line_edit.h"
 
 // defEnum( indexes above this leave the form alone instead of allocating.
 enum { DEFENUM_MAX_INDEX = 1000000 };
+
+// The spellings of the list forms, their "(" included, and what the call
+// sugar puts in place of ".(".
+constexpr Text_Spelling FORM_DEFRIGHT = Text_spelling("defRight(");
+constexpr Text_Spelling FORM_DEFENUM = Text_spelling("defEnum(");
+constexpr Text_Spelling CALL_SUGAR = Text_spelling("(_a, ");
 
 // Points lex at the line from byte offset at on, keeping its tables.
 static void rewind(Lexer *lex, Buf line, int64_t at) {
@@ -20,13 +28,6 @@ static void rewind(Lexer *lex, Buf line, int64_t at) {
   lex->cls = 0;
   lex->kind = 0;
   lex->len = 0;
-}
-
-// Replaces count bytes at offset at by the given bytes; the line stays
-// zero-terminated, as the line reader delivers it.
-static void replace(Buf *line, int64_t at, int64_t count, const char *bytes, int64_t n) {
-  Buf_splice(line, at, count, bytes, n);
-  Buf_terminate(line);
 }
 
 static bool isPasteBlank(char c) { return (signed char)c <= 0x20; }
@@ -39,13 +40,13 @@ static bool pasteAll(Lexer *lex, Buf *line) {
   for (;;) {
     const char *tok = Lexer_next(lex);
     if (lex->len == 0) return pasted;
-    if (lex->len != 2 || lex->kind != 0x2323) continue;
+    if (lex->len != 2 || lex->kind != KIND_PASTE) continue;
     const char *lo = tok, *hi = tok + 2, *end = *line + Buf_len(*line);
     while (lo > *line && isPasteBlank(lo[-1])) lo--;
     // The line's own newline is not a blank to paste over: taking it would
     // glue this line to the next one.
     while (hi < end && isPasteBlank(*hi) && *hi != '\n') hi++;
-    replace(line, lo - *line, hi - lo, nullptr, 0);
+    Preprocessor_replace(line, lo - *line, hi - lo, nullptr, 0);
     pasted = true;
     rewind(lex, *line, 0);
   }
@@ -72,7 +73,7 @@ static int32_t *counterAt(Buf *counters, int64_t n) {
 // byte is "(". Returns true when the form was rewritten (the pass then
 // restarts); false leaves it alone and the scan goes on after the word.
 static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch) {
-  lex->pos = word + 9;
+  lex->pos = word + FORM_DEFRIGHT.len;
   Lexer_splitArgs(lex, args);
   if (lex->kind != ')' || Args_count(*args) != 2) return false;
   ArgItem a = Args_items(*args)[0], b = Args_items(*args)[1];
@@ -80,19 +81,17 @@ static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *sc
   Buf_append(scratch, a.start, a.len);
   Buf_append(scratch, b.start, b.len);
   const char *hay = *scratch, *needle = *scratch + a.len;
-  const char *hit = nullptr;
-  for (const char *p = hay; p + b.len <= hay + a.len; p++)
-    if (std::memcmp(p, needle, (size_t)b.len) == 0) { hit = p; break; }
+  const char *hit = Text_find(hay, hay + a.len, needle, b.len);
   if (!hit) return false;
   int64_t at = word - *line, span = lex->pos - word;
   int64_t rest = hay + a.len - (hit + b.len);
-  replace(line, at, span, hit + b.len, rest);
+  Preprocessor_replace(line, at, span, hit + b.len, rest);
   return true;
 }
 
 static bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch,
                     Buf *counters) {
-  lex->pos = word + 8;
+  lex->pos = word + FORM_DEFENUM.len;
   Lexer_splitArgs(lex, args);
   int32_t count = Args_count(*args);
   if (lex->kind != ')' || (count != 1 && count != 2)) return false;
@@ -104,25 +103,15 @@ static bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scr
   int32_t *c = counterAt(counters, n);
   if (count == 2) {
     *c = (int32_t)readInteger(second, scratch);
-    replace(line, at, span, nullptr, 0);
+    Preprocessor_replace(line, at, span, nullptr, 0);
     return true;
   }
   int32_t v = *c;
   *c = (int32_t)((uint32_t)v + 1u);
   Buf_setLen(scratch, 0);
   Buf_printf(scratch, "%d", v);
-  replace(line, at, span, *scratch, Buf_len(*scratch));
+  Preprocessor_replace(line, at, span, *scratch, Buf_len(*scratch));
   return true;
-}
-
-static bool wordIs(const char *tok, int32_t len, const char *text, int32_t textLen) {
-  return len == textLen && std::memcmp(tok, text, (size_t)len) == 0;
-}
-
-// A word followed directly by "(": the word has wordLen bytes.
-static bool listForm(const char *tok, int32_t len, const char *end, const char *text,
-                     int32_t wordLen) {
-  return len == wordLen && tok + len < end && std::memcmp(tok, text, (size_t)wordLen + 1) == 0;
 }
 
 // A defRight( or defEnum( list that runs unclosed to the end of the scan
@@ -145,8 +134,6 @@ struct OpenList {
   Buf stack;           // indexes of openers not yet closed, while building
 };
 
-static bool isPunct(const Lexer *lx, char c) { return lx->cls == CLS_PUNCT && lx->kind == c; }
-
 static void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from) {
   Buf_setLen(&o->openers, 0);
   Buf_setLen(&o->stack, 0);
@@ -159,13 +146,13 @@ static void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from
       o->stop = tok - line;
       break;
     }
-    if (isPunct(&lx, '(') || isPunct(&lx, '[') || isPunct(&lx, '{')) {
+    if (Lexer_isPunct(&lx, '(') || Lexer_isPunct(&lx, '[') || Lexer_isPunct(&lx, '{')) {
       int32_t index = Buf_len(o->openers) / (int32_t)sizeof(Opener);
       Opener *op = (Opener *)Buf_push(&o->openers, sizeof(Opener));
       op->at = tok - line;
       op->closed = 0;
       *(int32_t *)Buf_push(&o->stack, sizeof(int32_t)) = index;
-    } else if ((isPunct(&lx, ')') || isPunct(&lx, ']') || isPunct(&lx, '}')) &&
+    } else if ((Lexer_isPunct(&lx, ')') || Lexer_isPunct(&lx, ']') || Lexer_isPunct(&lx, '}')) &&
                Buf_len(o->stack) > 0) {
       Buf_addLen(&o->stack, -(int64_t)sizeof(int32_t));
       int32_t index = *(int32_t *)(o->stack + Buf_len(o->stack));
@@ -214,7 +201,7 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
     const char *end = lex->end;
     int64_t at = tok - *line;
     if (kind == '.' && len == 1 && tok + 1 < end && tok[1] == '(') {
-      replace(line, at, 2, "(_a, ", 5);
+      Preprocessor_replace(line, at, 2, CALL_SUGAR.text, CALL_SUGAR.len);
       return endPass(&args, &open, 1);
     }
     if (kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
@@ -233,21 +220,21 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
     prevKind = kind;
     prevAt = at;
     if (lex->cls != CLS_WORD) continue;
-    if (wordIs(tok, len, "__FILE__", 8)) {
+    if (Text_wordIs(tok, len, "__FILE__")) {
       Buf_setLen(scratch, 0);
       Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
-      replace(line, at, len, *scratch, Buf_len(*scratch));
+      Preprocessor_replace(line, at, len, *scratch, Buf_len(*scratch));
       return endPass(&args, &open, 1);
     }
-    if (wordIs(tok, len, "__LINE__", 8)) {
+    if (Text_wordIs(tok, len, "__LINE__")) {
       Buf_setLen(scratch, 0);
       Buf_printf(scratch, "%d", (int)lineNo);
-      replace(line, at, len, *scratch, Buf_len(*scratch));
+      Preprocessor_replace(line, at, len, *scratch, Buf_len(*scratch));
       return endPass(&args, &open, 1);
     }
     bool rewritten = false, isForm = false;
-    bool right = listForm(tok, len, end, "defRight(", 8);
-    if (right || listForm(tok, len, end, "defEnum(", 7)) {
+    bool right = Preprocessor_isListForm(tok, len, end, FORM_DEFRIGHT);
+    if (right || Preprocessor_isListForm(tok, len, end, FORM_DEFENUM)) {
       isForm = true;
       if (OpenList_unclosed(&open, at + len)) {
         lex->pos = tok + len;  // unclosed: left unchanged without splitting again
@@ -267,10 +254,6 @@ static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, i
     }
   }
   return endPass(&args, &open, changed ? 1 : 0);
-}
-
-static bool startsWith(const char *p, const char *end, const char *text, size_t n) {
-  return (size_t)(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
 // What a byte-level look at the line allows. The token scans are the
@@ -315,12 +298,12 @@ static Candidates lookAtBytes(const Lexer *lex, Buf line) {
         break;
       case '_':
         if (two && p[1] == '_' &&
-            (startsWith(p, end, "__FILE__", 8) || startsWith(p, end, "__LINE__", 8)))
+            (Text_startsWith(p, end, "__FILE__") || Text_startsWith(p, end, "__LINE__")))
           c.forms = true;
         break;
       case 'd':
         if (two && p[1] == 'e' &&
-            (startsWith(p, end, "defRight(", 9) || startsWith(p, end, "defEnum(", 8)))
+            (Text_startsWith(p, end, FORM_DEFRIGHT) || Text_startsWith(p, end, FORM_DEFENUM)))
           c.forms = true;
         break;
       case ',': {

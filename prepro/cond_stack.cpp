@@ -4,7 +4,7 @@
 // line on to the output, where it shows up as the error.
 #include "prepro/cond_stack.h"
 
-#include <cstring>
+#include "base/text.h"
 
 void CondStack_init(CondStack *cond, Calc *calc) {
   cond->levels = Buf_empty;
@@ -85,9 +85,9 @@ static int directiveEndif(CondStack *cond) {
 int CondStack_directive(CondStack *cond, Lexer *lexer, const char *word) {
   cond->calc->error = 0;
   int32_t n = lexer->len;
-  if (n == 2 && std::memcmp(word, "if", 2) == 0) return directiveIf(cond, lexer);
-  if (n == 4 && std::memcmp(word, "elif", 4) == 0) return directiveElif(cond, lexer);
-  if (n == 4 && std::memcmp(word, "else", 4) == 0) return directiveElse(cond);
-  if (n == 5 && std::memcmp(word, "endif", 5) == 0) return directiveEndif(cond);
+  if (Text_wordIs(word, n, "if")) return directiveIf(cond, lexer);
+  if (Text_wordIs(word, n, "elif")) return directiveElif(cond, lexer);
+  if (Text_wordIs(word, n, "else")) return directiveElse(cond);
+  if (Text_wordIs(word, n, "endif")) return directiveEndif(cond);
   return 0;
 }

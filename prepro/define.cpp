@@ -5,26 +5,17 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/text.h"
 
-// First occurrence of the two bytes a, b in [p, end), or none.
-static const char *findPair(const char *p, const char *end, char a, char b) {
-  for (; p + 1 < end; p++) {
-    p = (const char *)std::memchr(p, a, (size_t)(end - 1 - p));
-    if (!p) return nullptr;
-    if (p[1] == b) return p;
-  }
-  return nullptr;
+// The brackets of a body that may run over several lines.
+constexpr Text_Spelling BODY_OPEN = Text_spelling("[^");
+constexpr Text_Spelling BODY_CLOSE = Text_spelling("^]");
+
+static const char *findOpen(const char *p, const char *end) {
+  return Text_find(p, end, BODY_OPEN.text, BODY_OPEN.len);
 }
-
-// First occurrence of the n bytes at needle in [p, end), or none.
-static const char *findBytes(const char *p, const char *end, const char *needle, int32_t n) {
-  if (n <= 0) return nullptr;
-  for (; end - p >= n; p++) {
-    p = (const char *)std::memchr(p, needle[0], (size_t)(end - p - n + 1));
-    if (!p) return nullptr;
-    if (std::memcmp(p, needle, (size_t)n) == 0) return p;
-  }
-  return nullptr;
+static const char *findClose(const char *p, const char *end) {
+  return Text_find(p, end, BODY_CLOSE.text, BODY_CLOSE.len);
 }
 
 // Collects the lines of a bracketed body that did not close on its first
@@ -39,8 +30,8 @@ static void readBracketedBody(Preprocessor_SourceFiles *sources, Buf *body, Buf 
     int32_t n = Buf_len(*scratch);
     if (n == 0) return;
     const char *s = *scratch, *end = s + n;
-    if (findPair(s, end, '[', '^')) depth++;
-    const char *close = findPair(s, end, '^', ']');
+    if (findOpen(s, end)) depth++;
+    const char *close = findClose(s, end);
     if (close) depth--;
     if (depth > 0) {
       Buf_append(body, s, n);
@@ -73,10 +64,10 @@ void Preprocessor_define1(int kind, Lexer *lex, Buf *, Preprocessor_SourceFiles 
   const char *start = Lexer_next(lex);
   Buf_setLen(body, 0);
   Buf_append(body, start, lineEnd - start);
-  bool bracketed = Buf_len(*body) >= 2 && (*body)[0] == '[' && (*body)[1] == '^';
+  bool bracketed = Text_startsWith(*body, Buf_end(*body), BODY_OPEN);
   if (bracketed) {
-    Buf_splice(body, 0, 2, nullptr, 0);
-    const char *close = findPair(*body, Buf_end(*body), '^', ']');
+    Buf_dropFront(body, BODY_OPEN.len);
+    const char *close = findClose(*body, Buf_end(*body));
     if (close) Buf_setLen(body, close - *body);
     else readBracketedBody(sources, body, scratch);
   } else {
@@ -171,7 +162,7 @@ void Preprocessor_markParamsRaw(Buf *body, const ArgItem *names, int32_t count, 
     int64_t at = 0;
     for (;;) {
       const char *s = *body, *end = Buf_end(*body);
-      const char *hit = findBytes(s + at, end, *scratch, it->len);
+      const char *hit = Text_find(s + at, end, *scratch, it->len);
       if (!hit) break;
       at = hit - s;
       Buf_splice(body, at, it->len, marker, 2);

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "base/alloc.h"
+#include "base/text.h"
 
-void Preprocessor_checkLineLength(int64_t len) {
-  if (len > PREPRO_MAX_LINE) fatal("Preprocessor: line too long after expansion (limit 64 MiB)");
-}
+// The spellings of the defined forms.
+constexpr Text_Spelling FORM_DEFINED = Text_spelling("defined");
+constexpr Text_Spelling FORM_DEFINED_LIST = Text_spelling("defined(");
+constexpr Text_Spelling FORM_DEFINEDX = Text_spelling("definedx(");
 
 // A replaced range that ran to the end of the line stops before the line's
 // newline, so that the rewritten line keeps its end.
@@ -27,8 +28,8 @@ bool MacroDef_matches(const MacroDef *def, const ArgItem *items, int32_t count) 
     int32_t na = Buf_len(pats[i]->alts) / (int32_t)sizeof(Buf);
     bool ok = false;
     for (int32_t a = 0; a < na && !ok; a++) {
-      int32_t n = Buf_len(alts[a]);
-      ok = items[i].len >= n && std::memcmp(items[i].start, alts[a], (size_t)n) == 0;
+      const char *arg = items[i].start;
+      ok = Text_startsWith(arg, arg + items[i].len, alts[a], Buf_len(alts[a]));
     }
     if (!ok) return false;
   }
@@ -113,16 +114,10 @@ static void substitute(Buf body, const ArgItem *items, int32_t count, Buf *work,
   Buf_terminate(work);
 }
 
-static void replace(Buf *line, int64_t at, int64_t count, const char *bytes, int64_t n) {
-  Preprocessor_checkLineLength((int64_t)Buf_len(*line) - count + n);
-  Buf_splice(line, at, count, bytes, n);
-  Buf_terminate(line);
-}
-
 // definedx( NAME ... ): 1 when a call at NAME would select a definition.
 static void expandDefinedx(const char *t, const char *begin, const char *end, Lexer *argLex,
                            Buf *line, MacroTable *macros, Buf *args) {
-  Lexer_set(argLex, t + 9, end);
+  Lexer_set(argLex, t + FORM_DEFINEDX.len, end);
   const char *nm = Lexer_next(argLex);
   int32_t nmLen = argLex->len, span = 0;
   bool found = Preprocessor_findDefinition(macros, nm, argLex, args, 0, &span) != nullptr;
@@ -134,10 +129,10 @@ static void expandDefinedx(const char *t, const char *begin, const char *end, Le
   }
   const char *stop = argLex->pos;
   const char *tok = Lexer_next(argLex);
-  if (argLex->kind == ')' && argLex->cls == CLS_PUNCT) stop = tok + 1;
+  if (Lexer_isPunct(argLex, ')')) stop = tok + 1;
   else stop = keepNewline(stop, begin, end);
-  if (stop < t + 9) stop = t + 9;
-  replace(line, t - begin, stop - t, found ? "1" : "0", 1);
+  if (stop < t + FORM_DEFINEDX.len) stop = t + FORM_DEFINEDX.len;
+  Preprocessor_replace(line, t - begin, stop - t, found ? "1" : "0", 1);
 }
 
 int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros, Buf *args,
@@ -149,26 +144,26 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
     int32_t n = lex->len;
     if (n == 0) return 0;
     if (lex->cls != CLS_WORD) continue;
-    if (n == 7 && end - t > 7 && std::memcmp(t, "defined(", 8) == 0) {
-      Lexer_set(argLex, t + 8, end);
+    if (Preprocessor_isListForm(t, n, end, FORM_DEFINED_LIST)) {
+      Lexer_set(argLex, t + FORM_DEFINED_LIST.len, end);
       Lexer_splitArgs(argLex, args);
-      if (argLex->kind == ')' && argLex->cls == CLS_PUNCT && Args_count(*args) == 1) {
+      if (Lexer_isPunct(argLex, ')') && Args_count(*args) == 1) {
         const ArgItem *it = Args_items(*args);
         bool found = MacroTable_findText(macros, it->start, it->len) != nullptr;
-        replace(line, t - begin, argLex->pos - t, found ? "1" : "0", 1);
+        Preprocessor_replace(line, t - begin, argLex->pos - t, found ? "1" : "0", 1);
         return 1;
       }
     }
-    if (n == 7 && std::memcmp(t, "defined", 7) == 0) {
-      Lexer_set(argLex, t + 7, end);
+    if (Text_wordIs(t, n, FORM_DEFINED.text)) {
+      Lexer_set(argLex, t + FORM_DEFINED.len, end);
       const char *op = Lexer_next(argLex);
       bool found = MacroTable_findText(macros, op, argLex->len) != nullptr;
       const char *stop = keepNewline(op + argLex->len, begin, end);
-      if (stop < t + 7) stop = t + 7;
-      replace(line, t - begin, stop - t, found ? "1" : "0", 1);
+      if (stop < t + FORM_DEFINED.len) stop = t + FORM_DEFINED.len;
+      Preprocessor_replace(line, t - begin, stop - t, found ? "1" : "0", 1);
       return 1;
     }
-    if (n == 8 && end - t > 8 && std::memcmp(t, "definedx(", 9) == 0) {
+    if (Preprocessor_isListForm(t, n, end, FORM_DEFINEDX)) {
       expandDefinedx(t, begin, end, argLex, line, macros, args);
       return 1;
     }
@@ -177,7 +172,7 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
     const Buf *body = Preprocessor_findDefinition(macros, t, argLex, args, 0, &span);
     if (!body) continue;
     substitute(*body, Args_items(*args), Args_count(*args), work, markBase);
-    replace(line, t - begin, span, *work, Buf_len(*work));
+    Preprocessor_replace(line, t - begin, span, *work, Buf_len(*work));
     return 1;
   }
 }

@@ -8,10 +8,8 @@
 #include "base/buf.h"
 #include "lex/args.h"
 #include "lex/lexer.h"
+#include "prepro/line_edit.h"
 #include "prepro/macro_table.h"
-
-// No rewrite may make a line longer than this.
-enum { PREPRO_MAX_LINE = 64 << 20 };
 
 // Returns 1 when the line was changed, 0 when it was left as it was.
 int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros, Buf *args,
@@ -26,5 +24,3 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
 bool MacroDef_matches(const MacroDef *def, const ArgItem *items, int32_t count);
 // lex stands after the word undef.
 void Preprocessor_undef(Lexer *lex, MacroTable *macros);
-// Stops the program when a line would grow beyond PREPRO_MAX_LINE.
-void Preprocessor_checkLineLength(int64_t len);

@@ -6,13 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-uint32_t hashFnv1a(const void *bytes, int32_t len) {
-  const uint8_t *p = (const uint8_t *)bytes;
-  uint32_t h = 0x811C9DC5u;
-  for (int32_t i = 0; i < len; i++) h = (h ^ p[i]) * 0x01000193u;
-  return h;
-}
-
 int32_t MacroTable_compare(const TableKey *a, const TableKey *b) {
   if (a->hash != b->hash) return a->hash - b->hash;
   if (a->len != b->len) return a->len - b->len;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/buf.h"
+#include "base/text.h"
 
 // The leading fields of every record kept in a MacroTable.
 struct TableKey {
@@ -46,7 +47,6 @@ struct Pattern {
   Buf alts;      // Buf of accepted prefixes, one Buf each
 };
 
-uint32_t hashFnv1a(const void *bytes, int32_t len);
 int32_t MacroTable_compare(const TableKey *a, const TableKey *b);
 void MacroTable_init(MacroTable *table, void (*freeItem)(void *));
 void *MacroTable_find(MacroTable *table, TableKey *key);

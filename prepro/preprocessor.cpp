@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "prepro/builtins.h"
 #include "prepro/define.h"
 #include "prepro/expand.h"
@@ -147,39 +148,30 @@ static bool rewrite(Loop *L) {
                              MARK_BASE) != 0;
 }
 
-static bool wordIs(const char *tok, int32_t len, const char *word) {
-  return (size_t)len == std::strlen(word) && std::memcmp(tok, word, (size_t)len) == 0;
-}
-
-static bool startsWith(const char *p, const char *end, const char *prefix) {
-  size_t n = std::strlen(prefix);
-  return (size_t)(end - p) >= n && std::memcmp(p, prefix, n) == 0;
-}
-
 // Handles the directive words of the table while lines are kept. Returns
 // true when the line was consumed.
 static bool dispatch(Loop *L, const char *word, const char *end) {
   Preprocessor *P = L->P;
   int32_t n = P->lex.len;
-  if (wordIs(word, n, "include"))
-    return P->includeHook(P->includeData, word + 7, end, &P->sources) > 0;
+  if (Text_wordIs(word, n, "include"))
+    return P->includeHook(P->includeData, word + n, end, &P->sources) > 0;
   int kind = -1;
-  if (wordIs(word, n, "define") || wordIs(word, n, "defineX")) kind = DEFINE_PLAIN;
-  else if (wordIs(word, n, "typedDef") || wordIs(word, n, "typedDefX")) kind = DEFINE_TYPED;
+  if (Text_wordIs(word, n, "define") || Text_wordIs(word, n, "defineX")) kind = DEFINE_PLAIN;
+  else if (Text_wordIs(word, n, "typedDef") || Text_wordIs(word, n, "typedDefX")) kind = DEFINE_TYPED;
   if (kind >= 0) {
     Preprocessor_define1(kind, &P->lex, &L->line, &P->sources, &L->args, &L->work1, &L->work3,
                          &P->macros, MARK_BASE, &P->patterns);
     return true;
   }
-  if (wordIs(word, n, "line")) {
+  if (Text_wordIs(word, n, "line")) {
     Preprocessor_SourceFiles_setLine(&P->sources, &P->lex);
     return true;
   }
-  if (wordIs(word, n, "undef")) {
+  if (Text_wordIs(word, n, "undef")) {
     Preprocessor_undef(&P->lex, &P->macros);
     return true;
   }
-  if (wordIs(word, n, "undefx")) {
+  if (Text_wordIs(word, n, "undefx")) {
     const char *name = Lexer_next(&P->lex);
     int32_t span;
     Preprocessor_findDefinition(&P->macros, name, &P->lex, &L->args, 1, &span);
@@ -196,8 +188,8 @@ static bool directive(Loop *L) {
   while ((uint8_t)L->line[wordAt] <= 0x20) wordAt++;
   wordAt++;  // the byte after the '#'
   const char *word = L->line + wordAt, *end = Buf_end(L->line);
-  if (startsWith(word, end, "if") || startsWith(word, end, "elif") ||
-      startsWith(word, end, "defineX") || startsWith(word, end, "typedDefX")) {
+  if (Text_startsWith(word, end, "if") || Text_startsWith(word, end, "elif") ||
+      Text_startsWith(word, end, "defineX") || Text_startsWith(word, end, "typedDefX")) {
     if (rewrite(L)) return true;
     word = L->line + wordAt, end = Buf_end(L->line);
   }
@@ -240,18 +232,18 @@ void Preprocessor_processLines(Preprocessor *P) {
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
 }
 
-int32_t Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+int32_t Preprocessor_run(const char *spec, int32_t specLen, PreproMode mode, Buf *out,
                          PreproLineMap *map) {
   Preprocessor P;
   Preprocessor_init(&P);
-  SinkState st = {&P.sources, out, Buf_empty, 0, mode == 2 ? map : nullptr};
+  SinkState st = {&P.sources, out, Buf_empty, 0, mode == PREPRO_PLAIN ? map : nullptr};
   P.sources.map = st.map;
-  bool reads = mode == 1 || mode == 2;
+  bool reads = mode == PREPRO_MARKED || mode == PREPRO_PLAIN;
   if (reads) {
     P.sinkData = &st;
-    P.sink = mode == 1 ? Preprocessor_sinkMarked : Preprocessor_sinkPlain;
+    P.sink = mode == PREPRO_MARKED ? Preprocessor_sinkMarked : Preprocessor_sinkPlain;
   }
-  int32_t opened = Preprocessor_SourceFiles_addFile(&P.sources, spec, specLen, 1);
+  int32_t opened = Preprocessor_SourceFiles_addFile(&P.sources, spec, specLen, SOURCES_REPORT);
   if (reads) Preprocessor_processLines(&P);
   Preprocessor_free(&P);
   Buf_free(&st.lastName);

@@ -40,11 +40,20 @@ struct SinkState {
 
 enum { MAX_REWRITES = 64 };
 
+// What a run writes: text with "#line" markers, or plain text whose
+// leftover directive lines go to standard error. Any other value opens the
+// source (reporting a failure) and reads nothing.
+enum PreproMode : int32_t {
+  PREPRO_OPEN_ONLY = 0,
+  PREPRO_MARKED = 1,
+  PREPRO_PLAIN = 2,
+};
+
 // Preprocesses spec and appends the result to out. With map given (plain
 // mode), it is filled with the origin of every line appended. Returns what
 // opening the main source gave: its length, or <= 0 when it was refused
 // (and reported).
-int32_t Preprocessor_run(const char *spec, int32_t specLen, int mode, Buf *out,
+int32_t Preprocessor_run(const char *spec, int32_t specLen, PreproMode mode, Buf *out,
                       PreproLineMap *map = nullptr);
 void Preprocessor_init(Preprocessor *P);
 void Preprocessor_free(Preprocessor *P);

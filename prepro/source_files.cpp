@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/text.h"
 #include "lex/args.h"
 #include "lex/calc.h"
 
@@ -66,9 +67,20 @@ const char *cutLine(Buf *line, const char *from, const char *end) {
   return stop;
 }
 
-static bool startsWith(const char *s, int32_t count, const char *prefix) {
-  int32_t n = (int32_t)std::strlen(prefix);
-  return count >= n && std::memcmp(s, prefix, (size_t)n) == 0;
+// The forms of a source specification: "inline:" text, "imm<" name ">:"
+// text, and for loadText a "file:" path.
+constexpr Text_Spelling SPEC_INLINE = Text_spelling("inline:");
+constexpr Text_Spelling SPEC_IMM = Text_spelling("imm<");
+constexpr Text_Spelling SPEC_IMM_END = Text_spelling(">:");
+constexpr Text_Spelling SPEC_FILE = Text_spelling("file:");
+
+static bool isInlineSpec(const char *spec, int32_t count) {
+  return Text_startsWith(spec, spec + count, SPEC_INLINE);
+}
+
+// An "imm<" form is at least as long as its two markers.
+static bool isImmSpec(const char *spec, int32_t count) {
+  return count >= SPEC_IMM.len + SPEC_IMM_END.len && Text_startsWith(spec, spec + count, SPEC_IMM);
 }
 
 int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count) {
@@ -77,17 +89,16 @@ int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count) {
   sf->pos = nullptr;
   sf->physLine = 0;
   sf->mapSource = -1;
-  if (count >= 7 && startsWith(spec, count, "inline:")) {
+  if (isInlineSpec(spec, count)) {
     Buf_append(&sf->name, spec, count);
-    Buf_append(&sf->text, spec + 7, count - 7);
+    Buf_append(&sf->text, spec + SPEC_INLINE.len, count - SPEC_INLINE.len);
     unescapeText(&sf->text);
-  } else if (count >= 6 && startsWith(spec, count, "imm<")) {
-    const char *gt = nullptr;
-    for (const char *p = spec + 4; p + 1 < spec + count; p++)
-      if (p[0] == '>' && p[1] == ':') { gt = p; break; }
-    if (!gt) return -1;
-    Buf_append(&sf->name, spec + 4, gt - (spec + 4));
-    Buf_append(&sf->text, gt + 2, spec + count - (gt + 2));
+  } else if (isImmSpec(spec, count)) {
+    const char *name = spec + SPEC_IMM.len, *end = spec + count;
+    const char *close = Text_find(name, end, SPEC_IMM_END.text, SPEC_IMM_END.len);
+    if (!close) return -1;
+    Buf_append(&sf->name, name, close - name);
+    Buf_append(&sf->text, close + SPEC_IMM_END.len, end - (close + SPEC_IMM_END.len));
   } else {
     Buf_append(&sf->name, spec, count);
     if (Buf_readFile(&sf->text, sf->name) < 0) return -1;
@@ -130,8 +141,7 @@ void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {
 }
 
 static bool isFileSpec(const char *spec, int32_t count) {
-  return !(count >= 7 && startsWith(spec, count, "inline:")) &&
-         !(count >= 6 && startsWith(spec, count, "imm<"));
+  return !isInlineSpec(spec, count) && !isImmSpec(spec, count);
 }
 
 static bool isRelativePath(const char *spec, int32_t count) {
@@ -162,33 +172,28 @@ static int32_t openSource(SourceFile *sf, const char *spec, int32_t count, bool 
   return r;
 }
 
+// A source that is not pushed, reported when the flags ask for it.
+static int32_t refuse(int flags, const char *why, const char *spec, int32_t count, int32_t r) {
+  if (flags & SOURCES_REPORT)
+    std::fprintf(stderr, "Preprocessor_SourceFiles_addFile: %s: path=\"%.*s\"\n", why, (int)count,
+                 spec);
+  return r;
+}
+
 static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, int flags,
                          bool search) {
   if (count < 0) count = (int32_t)std::strlen(spec);
-  if (Preprocessor_SourceFiles_depth(s) > SOURCES_MAX_NESTING) {
-    if (flags & 1)
-      std::fprintf(stderr,
-                   "Preprocessor_SourceFiles_addFile: include nesting too deep: path=\"%.*s\"\n",
-                   (int)count, spec);
-    return -1;
-  }
-  if (s->opened >= SOURCES_MAX_OPENED) {
-    if (flags & 1)
-      std::fprintf(stderr,
-                   "Preprocessor_SourceFiles_addFile: too many includes in one run: path=\"%.*s\"\n",
-                   (int)count, spec);
-    return -1;
-  }
+  if (Preprocessor_SourceFiles_depth(s) > SOURCES_MAX_NESTING)
+    return refuse(flags, "include nesting too deep", spec, count, -1);
+  if (s->opened >= SOURCES_MAX_OPENED)
+    return refuse(flags, "too many includes in one run", spec, count, -1);
   s->opened++;
   SourceFile *sf = (SourceFile *)malloc_(sizeof(SourceFile));
   int32_t r = openSource(sf, spec, count, search);
   if (r <= 0) {
     SourceFile_free(sf);
     std::free(sf);
-    if (flags & 1)
-      std::fprintf(stderr, "Preprocessor_SourceFiles_addFile: fopen error: path=\"%.*s\"\n",
-                   (int)count, spec);
-    return r;
+    return refuse(flags, "fopen error", spec, count, r);
   }
   if (s->map)
     sf->mapSource = PreproLineMap_addSource(s->map, sf->name, Buf_len(sf->name), sf->text,
@@ -281,7 +286,7 @@ int32_t Preprocessor_SourceFiles_include(void *, const char *text, const char *l
                                                 (size_t)(lineEnd - name));
   if (!close) close = lineEnd;
   if (open == '<' && close - 2 >= text && close[-2] == '.' && close[-1] == 'h') return 0;
-  addSource(s, name, (int32_t)(close - name), 1, true);
+  addSource(s, name, (int32_t)(close - name), SOURCES_REPORT, true);
   return 1;
 }
 
@@ -303,14 +308,14 @@ void loadText(Buf *buf, const char *spec, int flags) {
   if (!(flags & LOAD_KEEP_STORAGE)) *buf = Buf_empty;
   Buf_setLen(buf, 0);
   Buf_append(buf, spec, -1);
-  if (Buf_len(*buf) > 0 && (*buf)[0] == '"') Buf_splice(buf, 0, 1, nullptr, 0);
-  if (Buf_len(*buf) > 0 && (*buf)[Buf_len(*buf) - 1] == '"') Buf_addLen(buf, -1);
-  if (startsWith(*buf, Buf_len(*buf), "file:")) {
-    Buf_splice(buf, 0, 5, nullptr, 0);
+  if (Buf_len(*buf) > 0 && (*buf)[0] == '"') Buf_dropFront(buf, 1);
+  if (Buf_len(*buf) > 0 && Buf_end(*buf)[-1] == '"') Buf_truncate(buf, Buf_len(*buf) - 1);
+  if (Text_startsWith(*buf, Buf_end(*buf), SPEC_FILE)) {
+    Buf_dropFront(buf, SPEC_FILE.len);
     flags &= ~LOAD_INLINE;
   }
-  if (startsWith(*buf, Buf_len(*buf), "inline:")) {
-    Buf_splice(buf, 0, 7, nullptr, 0);
+  if (Text_startsWith(*buf, Buf_end(*buf), SPEC_INLINE)) {
+    Buf_dropFront(buf, SPEC_INLINE.len);
     flags |= LOAD_INLINE;
   }
   // An empty text is refused like one that cannot be read, as the

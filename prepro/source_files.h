@@ -42,6 +42,10 @@ void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s);
 
 int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count);
 void SourceFile_free(SourceFile *sf);
+// Flag bits of Preprocessor_SourceFiles_addFile.
+enum {
+  SOURCES_REPORT = 0x1,  // a source that is refused is reported on standard error
+};
 int32_t Preprocessor_SourceFiles_addFile(Preprocessor_SourceFiles *s, const char *spec,
                                          int32_t count, int flags);
 SourceFile *Preprocessor_SourceFiles_top(Preprocessor_SourceFiles *s);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/alloc.h"
+#include "base/text.h"
 #include "vm/graph_win.h"
 #include "vm/png_out.h"
 #include "vm/vm.h"
@@ -70,8 +71,8 @@ static int32_t clampField(int64_t v) { return v > PRINTF_FIELD_LIMIT ? PRINTF_FI
 
 static const char *readDigits(const char *p, int32_t *v) {
   int64_t n = 0;
-  for (; *p >= '0' && *p <= '9'; p++)
-    if ((n = n * 10 + (*p - '0')) > PRINTF_FIELD_LIMIT) n = PRINTF_FIELD_LIMIT;
+  for (int d; (d = Text_digitValue(*p, 10)) >= 0; p++)
+    if ((n = n * 10 + d) > PRINTF_FIELD_LIMIT) n = PRINTF_FIELD_LIMIT;
   *v = (int32_t)n;
   return p;
 }

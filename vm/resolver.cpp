@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "lex/args.h"
 #include "vm/natives.h"
 
@@ -36,7 +37,7 @@ int32_t Vm_resolveWord(Calc *calc, Lexer *lx, int32_t, const char *token, int32_
     return 1;
   }
   for (int i = 0; i < VM_NATIVE_COUNT; i++) {
-    if ((int32_t)std::strlen(nativeNames[i]) == n && std::memcmp(token, nativeNames[i], (size_t)n) == 0) {
+    if (Text_wordIs(token, n, nativeNames[i])) {
       *value = Vm_nativeWord(i);
       return 1;
     }

@@ -47,7 +47,7 @@ class Define : public testing::Test {
   void define(int kind, const std::string &text, const std::string &rest = "") {
     if (!rest.empty()) {
       std::string spec = "imm<src>:" + rest;
-      ASSERT_GT(Preprocessor_SourceFiles_addFile(&sources, spec.data(), (int32_t)spec.size(), 1), 0);
+      ASSERT_GT(Preprocessor_SourceFiles_addFile(&sources, spec.data(), (int32_t)spec.size(), SOURCES_REPORT), 0);
     }
     Buf_setLen(&line, 0);
     Buf_append(&line, text.data(), (int64_t)text.size());

@@ -97,7 +97,7 @@ TEST(DriverSourcePos, MapsOutputPlacesToSourceLines) {
   PreproLineMap_init(&map);
   Buf out = Buf_empty;
   const char *spec = "imm<s.c>:#define E 1 +\n  x 1\n  E\n";
-  Preprocessor_run(spec, -1, 2, &out, &map);
+  Preprocessor_run(spec, -1, PREPRO_PLAIN, &out, &map);
   std::string text(out, (size_t)Buf_len(out));
   ASSERT_EQ("  x 1\n  1 +\n", text);
   struct { int32_t offset, line, col; } cases[] = {

@@ -1,6 +1,7 @@
 // Tokenizer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,36 @@ std::string texts(const std::string &s) {
   std::string r;
   for (auto &t : tokens(s)) r += "[" + t.text + "]";
   return r;
+}
+
+// The named kinds are the operators' bytes packed little-endian.
+TEST(Lexer, NamedKindsArePackedOperatorBytes) {
+  struct { int32_t kind, code; const char *op; } cases[] = {
+      {KIND_COMMENT, 0x2F2F, "//"}, {KIND_PASTE, 0x2323, "##"}, {KIND_INC, 0x2B2B, "++"},
+      {KIND_SHL, 0x3C3C, "<<"},     {KIND_SHR, 0x3E3E, ">>"},   {KIND_LE, 0x3D3C, "<="},
+      {KIND_GE, 0x3D3E, ">="},      {KIND_EQ, 0x3D3D, "=="},    {KIND_NE, 0x3D21, "!="},
+      {KIND_AND_AND, 0x2626, "&&"}, {KIND_OR_OR, 0x7C7C, "||"},
+  };
+  for (auto &c : cases) {
+    EXPECT_EQ(c.code, c.kind) << c.op;
+    EXPECT_EQ(c.code, tokens(c.op)[0].kind) << c.op;
+  }
+  EXPECT_EQ(0x3D3C3C, Lexer_opKind("<<="));
+  EXPECT_EQ('=', Lexer_opKind("="));
+}
+
+TEST(Lexer, IsPunctWantsThePunctuationClass) {
+  LexTables_init(&lexTables);
+  struct { const char *text; char c; bool yes; } cases[] = {
+      {"(", '(', true}, {")", '(', false}, {"'x'", '\'', true}, {"\"s\"", '"', true},
+      {"a", 'a', false}, {"%", '%', false}, {"", 0, false},
+  };
+  for (auto &c : cases) {
+    Lexer lx;
+    Lexer_set(&lx, c.text, c.text + std::strlen(c.text));
+    Lexer_next(&lx);
+    EXPECT_EQ(c.yes, Lexer_isPunct(&lx, c.c)) << c.text;
+  }
 }
 
 TEST(LexTables, OperatorCounts) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string run(const std::string &text, int mode, std::string *err = nullptr,
+std::string run(const std::string &text, PreproMode mode, std::string *err = nullptr,
                 const std::string &name = "t.c") {
   std::string spec = "imm<" + name + ">:" + text;
   Buf out = Buf_empty;
@@ -37,7 +37,7 @@ TEST(Preprocessor, IsDirective) {
 TEST(Preprocessor, MarkedSinkMarkersAndNewlineRuns) {
   Preprocessor_SourceFiles s;
   Preprocessor_SourceFiles_init(&s);
-  ASSERT_GT(Preprocessor_SourceFiles_addFile(&s, "imm<a.c>:x", -1, 1), 0);
+  ASSERT_GT(Preprocessor_SourceFiles_addFile(&s, "imm<a.c>:x", -1, SOURCES_REPORT), 0);
   SourceFile *top = Preprocessor_SourceFiles_top(&s);
   Buf out = Buf_empty, line = Buf_empty;
   SinkState st = {&s, &out, Buf_empty, 0};
@@ -71,30 +71,30 @@ TEST(Preprocessor, MarkedSinkMarkersAndNewlineRuns) {
 }
 
 TEST(Preprocessor, AnEmptyNameNeverGetsTheFullMarkerFirst) {
-  EXPECT_EQ("a\nb\n", run("a\nb\n", 1, nullptr, ""));
+  EXPECT_EQ("a\nb\n", run("a\nb\n", PREPRO_MARKED, nullptr, ""));
 }
 
 TEST(Preprocessor, PlainSinkDivertsDirectives) {
   std::string err;
-  EXPECT_EQ("a\n  b\n", run("a\n#pragma x\n  b\n  # y\n", 2, &err));
+  EXPECT_EQ("a\n  b\n", run("a\n#pragma x\n  b\n  # y\n", PREPRO_PLAIN, &err));
   EXPECT_EQ("[err] #pragma x\n[err]   # y\n", err);
 }
 
 TEST(Preprocessor, OutputIsAppendedAndOtherModesReadNothing) {
   Buf out = Buf_empty;
   Buf_append(&out, "keep|", -1);
-  Preprocessor_run("imm<x>:text\n", -1, 2, &out);
-  Preprocessor_run("imm<x>:more\n", 12, 3, &out);
-  Preprocessor_run("imm<x>:more\n", 12, 0, &out);
+  Preprocessor_run("imm<x>:text\n", -1, PREPRO_PLAIN, &out);
+  Preprocessor_run("imm<x>:more\n", 12, (PreproMode)3, &out);
+  Preprocessor_run("imm<x>:more\n", 12, PREPRO_OPEN_ONLY, &out);
   EXPECT_STREQ("keep|text\n", out);
   Buf_free(&out);
 }
 
 TEST(Preprocessor, EachRunStartsFresh) {
-  EXPECT_EQ("1\n", run("#define X 1\nX\n", 2));
-  EXPECT_EQ("X\n", run("X\n", 2));
+  EXPECT_EQ("1\n", run("#define X 1\nX\n", PREPRO_PLAIN));
+  EXPECT_EQ("X\n", run("X\n", PREPRO_PLAIN));
   // The built-in macros are ordinary macros.
-  EXPECT_EQ("if    0\nifdef\n", run("ifdef\n#undef ifdef\nifdef\n", 2));
+  EXPECT_EQ("if    0\nifdef\n", run("ifdef\n#undef ifdef\nifdef\n", PREPRO_PLAIN));
 }
 
 TEST(Preprocessor, DirectiveDispatch) {
@@ -120,36 +120,36 @@ TEST(Preprocessor, DirectiveDispatch) {
   };
   for (auto &c : cases) {
     std::string err;
-    EXPECT_EQ(c.out, run(c.in, 2, &err)) << c.in;
+    EXPECT_EQ(c.out, run(c.in, PREPRO_PLAIN, &err)) << c.in;
     EXPECT_EQ(c.err, err) << c.in;
   }
 }
 
 TEST(Preprocessor, ContinuationLines) {
-  EXPECT_EQ("#line 2 \"t.c\"\na b\nc\n", run("a \\\nb\nc\n", 1));
-  EXPECT_EQ("#line 3 \"t.c\"\na bc\n", run("a \\\nb\\\nc\n", 1));
+  EXPECT_EQ("#line 2 \"t.c\"\na b\nc\n", run("a \\\nb\nc\n", PREPRO_MARKED));
+  EXPECT_EQ("#line 3 \"t.c\"\na bc\n", run("a \\\nb\\\nc\n", PREPRO_MARKED));
   // A joined directive is one directive.
-  EXPECT_EQ("12\n", run("#define X 1\\\n2\nX\n", 2));
+  EXPECT_EQ("12\n", run("#define X 1\\\n2\nX\n", PREPRO_PLAIN));
   // At the very end the line keeps the position of the source it came from.
   EXPECT_EQ("#line 1 \"t.c\"\nx\ntail 2 \"t.c\" ",
-            run("x\ntail __LINE__ __FILE__ \\\n", 1));
+            run("x\ntail __LINE__ __FILE__ \\\n", PREPRO_MARKED));
 }
 
 TEST(Preprocessor, RewriteBudgetIsSharedByTheLinesOfOneExpansion) {
   // 64 rewrites in all: one for M, 63 for the first B; the second B comes
   // out of the same pending text and gets none.
-  std::string out = run("#define B B+\n#define M [^B\nB^]\nM\nB\n", 2);
+  std::string out = run("#define B B+\n#define M [^B\nB^]\nM\nB\n", PREPRO_PLAIN);
   EXPECT_EQ("B" + std::string(63, '+') + "\nB\nB" + std::string(64, '+') + "\n", out);
 }
 
 TEST(Preprocessor, TheBudgetAlsoStopsDirectiveRewrites) {
   std::string err;
-  run("#define if if\n#if 0\nx\n", 2, &err);
+  run("#define if if\n#if 0\nx\n", PREPRO_PLAIN, &err);
   EXPECT_EQ("[err] #if 0\n", err);
 }
 
 TEST(Preprocessor, SkippedRegionsStillExpand) {
-  EXPECT_EQ("1\n", run("#if 0\ndefEnum(0)\n#endif\ndefEnum(0)\n", 2));
+  EXPECT_EQ("1\n", run("#if 0\ndefEnum(0)\n#endif\ndefEnum(0)\n", PREPRO_PLAIN));
 }
 
 // Long runs of rewritten lines must not make the pending text grow.
@@ -163,7 +163,7 @@ TEST(Preprocessor, PendingTextStaysSmall) {
   SinkState st = {&P.sources, &out, Buf_empty, 0};
   P.sink = Preprocessor_sinkPlain;
   P.sinkData = &st;
-  Preprocessor_SourceFiles_addFile(&P.sources, spec.data(), (int32_t)spec.size(), 1);
+  Preprocessor_SourceFiles_addFile(&P.sources, spec.data(), (int32_t)spec.size(), SOURCES_REPORT);
   Preprocessor_processLines(&P);
   EXPECT_LT(Buf_cap(P.sources.pending), 256);
   EXPECT_EQ(20000 * 6, Buf_len(out));
@@ -192,7 +192,7 @@ TEST(Preprocessor, HooksReceiveTheirData) {
   P.includeData = &rec;
   P.sink = recordLine;
   P.sinkData = &rec;
-  Preprocessor_SourceFiles_addFile(&P.sources, "imm<t>:#include yes\n#include no\nend", -1, 1);
+  Preprocessor_SourceFiles_addFile(&P.sources, "imm<t>:#include yes\n#include no\nend", -1, SOURCES_REPORT);
   Preprocessor_processLines(&P);
   Preprocessor_free(&P);
   EXPECT_EQ((std::vector<std::string>{" yes\n", " no\n"}), rec.includes);

@@ -45,7 +45,7 @@ class SourceFiles : public testing::Test {
     std::ofstream(dir / name, std::ios::binary) << text;
   }
   int32_t add(const std::string &spec) {
-    return Preprocessor_SourceFiles_addFile(&s, spec.data(), (int32_t)spec.size(), 1);
+    return Preprocessor_SourceFiles_addFile(&s, spec.data(), (int32_t)spec.size(), SOURCES_REPORT);
   }
   // Reads every remaining line as "name:line:text|".
   std::string readAll() {
@@ -150,7 +150,7 @@ TEST_F(SourceFiles, RefusedSourcesAreReportedAndNotPushed) {
               testing::internal::GetCapturedStderr());
     EXPECT_EQ(nullptr, Preprocessor_SourceFiles_top(&s));
   }
-  // Without bit 0x1 nothing is written.
+  // Without SOURCES_REPORT nothing is written.
   testing::internal::CaptureStderr();
   EXPECT_EQ(-1, Preprocessor_SourceFiles_addFile(&s, "missing.c", -1, 0));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
@@ -316,17 +316,18 @@ TEST_F(SourceFiles, LineDirective) {
 }
 
 TEST_F(SourceFiles, LoadText) {
+  const int KEEP = LOAD_KEEP_STORAGE;
   write("t.txt", "l1\r\nl2\\n\r\n");
   struct { const char *spec; int flags; const char *text; } cases[] = {
-      {"t.txt", 0x12, "l1\nl2\\n\n"},
-      {"\"t.txt\"", 0x12, "l1\nl2\\n\n"},
-      {"file:t.txt", 0x10, "l1\r\nl2\\n\r\n"},
-      {"t.txt", 0x18, "l1\r\nl2\n\r\n"},
-      {"inline:a\\tb", 0x12, "a\tb"},
-      {"\"inline:a\\tb\"", 0x12, "a\tb"},
-      {"file:inline:x", 0x12, "x"},
-      {"a\\tb", 0x13, "a\tb"},
-      {"a\\tb", 0x15, "a\\tb"},
+      {"t.txt", KEEP | LOAD_STRIP_CR, "l1\nl2\\n\n"},
+      {"\"t.txt\"", KEEP | LOAD_STRIP_CR, "l1\nl2\\n\n"},
+      {"file:t.txt", KEEP, "l1\r\nl2\\n\r\n"},
+      {"t.txt", KEEP | LOAD_DECODE_FILE, "l1\r\nl2\n\r\n"},
+      {"inline:a\\tb", KEEP | LOAD_STRIP_CR, "a\tb"},
+      {"\"inline:a\\tb\"", KEEP | LOAD_STRIP_CR, "a\tb"},
+      {"file:inline:x", KEEP | LOAD_STRIP_CR, "x"},
+      {"a\\tb", KEEP | LOAD_STRIP_CR | LOAD_INLINE, "a\tb"},
+      {"a\\tb", KEEP | LOAD_INLINE | LOAD_KEEP_INLINE, "a\\tb"},
   };
   for (auto &c : cases) {
     Buf b = Buf_empty;
@@ -340,16 +341,16 @@ TEST_F(SourceFiles, LoadText) {
 
 TEST_F(SourceFiles, LoadTextOfAMissingFileStops) {
   Buf b = Buf_empty;
-  EXPECT_EXIT(loadText(&b, "\"file:nothere.s\"", 0x12), testing::ExitedWithCode(1),
+  EXPECT_EXIT(loadText(&b, "\"file:nothere.s\"", LOAD_KEEP_STORAGE | LOAD_STRIP_CR), testing::ExitedWithCode(1),
               "^fopen error: nothere.s\n$");
 }
 
 TEST_F(SourceFiles, LoadTextOfAnEmptyTextStops) {
   write("empty.s", "");
   Buf b = Buf_empty;
-  EXPECT_EXIT(loadText(&b, "file:empty.s", 0x12), testing::ExitedWithCode(1),
+  EXPECT_EXIT(loadText(&b, "file:empty.s", LOAD_KEEP_STORAGE | LOAD_STRIP_CR), testing::ExitedWithCode(1),
               "^fopen error: empty.s\n$");
-  EXPECT_EXIT(loadText(&b, "inline:", 0x12), testing::ExitedWithCode(1),
+  EXPECT_EXIT(loadText(&b, "inline:", LOAD_KEEP_STORAGE | LOAD_STRIP_CR), testing::ExitedWithCode(1),
               "^fopen error: inline:\n$");
 }
 
