@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "lex/calc.h"
 #include "vm/resolver.h"
 
@@ -83,8 +83,8 @@ static void body(void *p) {
   Lexer_set(&lx, text, end);
   const char *stop = Lexer_splitArgs(&lx, &args);
   CHECK(stop >= text && stop <= end);
-  for (int32_t i = 0; i < Args_count(args); i++) {
-    ArgItem *it = Args_items(args) + i;
+  for (int32_t i = 0; i < ArgList_count(args); i++) {
+    ArgList_Item *it = ArgList_items(args) + i;
     CHECK(it->start >= text && it->len >= 0 && it->start + it->len <= end);
   }
   Buf_free(&args);

@@ -2,7 +2,7 @@
 #include "lex/calc.h"
 
 #include "base/text.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 
 int32_t Calc_noHook(Calc *, Lexer *, int32_t, const char *, int32_t *) { return 0; }
 

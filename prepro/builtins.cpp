@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "prepro/line_edit.h"
 
 // defEnum( indexes above this leave the form alone instead of allocating.
@@ -54,7 +54,7 @@ static bool pasteAll(Lexer *lex, Buf *line) {
 
 // strtol with base 0 over an argument, clamped to the 32-bit range as a
 // 32-bit long would clamp it.
-static int64_t readInteger(const ArgItem &item, Buf *scratch) {
+static int64_t readInteger(const ArgList_Item &item, Buf *scratch) {
   Buf_setLen(scratch, 0);
   Buf_append(scratch, item.start, item.len);
   long long v = std::strtoll(*scratch, nullptr, 0);
@@ -75,8 +75,8 @@ static int32_t *counterAt(Buf *counters, int64_t n) {
 static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch) {
   lex->pos = word + FORM_DEFRIGHT.len;
   Lexer_splitArgs(lex, args);
-  if (lex->kind != ')' || Args_count(*args) != 2) return false;
-  ArgItem a = Args_items(*args)[0], b = Args_items(*args)[1];
+  if (lex->kind != ')' || ArgList_count(*args) != 2) return false;
+  ArgList_Item a = ArgList_items(*args)[0], b = ArgList_items(*args)[1];
   Buf_setLen(scratch, 0);
   Buf_append(scratch, a.start, a.len);
   Buf_append(scratch, b.start, b.len);
@@ -93,10 +93,10 @@ static bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scr
                     Buf *counters) {
   lex->pos = word + FORM_DEFENUM.len;
   Lexer_splitArgs(lex, args);
-  int32_t count = Args_count(*args);
+  int32_t count = ArgList_count(*args);
   if (lex->kind != ')' || (count != 1 && count != 2)) return false;
-  ArgItem first = Args_items(*args)[0];
-  ArgItem second = count == 2 ? Args_items(*args)[1] : first;
+  ArgList_Item first = ArgList_items(*args)[0];
+  ArgList_Item second = count == 2 ? ArgList_items(*args)[1] : first;
   int64_t n = readInteger(first, scratch);
   if (n < 0 || n > DEFENUM_MAX_INDEX) return false;
   int64_t at = word - *line, span = lex->pos - word;

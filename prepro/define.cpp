@@ -55,7 +55,7 @@ void Preprocessor_define1(int kind, Lexer *lex, Buf *, Preprocessor_SourceFiles 
     lex->pos = after + 1;
     Lexer_splitArgs(lex, args);
     if (lex->len == 0) return;  // the list is not closed on the line
-    count = Args_count(*args);
+    count = ArgList_count(*args);
     if (markBase + count > 256)
       fatal("Preprocessor_define1: too many args (c=%d, n=%d)", markBase, count);
   }
@@ -77,10 +77,10 @@ void Preprocessor_define1(int kind, Lexer *lex, Buf *, Preprocessor_SourceFiles 
   }
   Buf_terminate(body);
 
-  const ArgItem *items = Args_items(*args);
+  const ArgList_Item *items = ArgList_items(*args);
   int32_t params = count < 0 ? 0 : count;
   int32_t stride = 1;
-  const ArgItem *names = items;
+  const ArgList_Item *names = items;
   if (kind == DEFINE_TYPED) {
     count /= 2;
     params = count;
@@ -110,7 +110,7 @@ struct ParamKey {
   int32_t index;
 };
 
-void Preprocessor_markParams(Buf *body, const ArgItem *names, int32_t count, int32_t stride,
+void Preprocessor_markParams(Buf *body, const ArgList_Item *names, int32_t count, int32_t stride,
                              int markBase, Lexer *lex) {
   // Cut after the last token before the end or a token of length zero.
   Lexer_set(lex, *body, Buf_end(*body));
@@ -130,7 +130,7 @@ void Preprocessor_markParams(Buf *body, const ArgItem *names, int32_t count, int
   MacroTable_init(&table, nullptr);
   for (int32_t i = 0; i < count; i++) {
     ParamKey *k = (ParamKey *)Buf_push(&keys, sizeof(ParamKey));
-    const ArgItem *it = &names[(int64_t)i * stride];
+    const ArgList_Item *it = &names[(int64_t)i * stride];
     *k = ParamKey{{it->start, it->len, 0}, i};
     MacroTable_insert(&table, k);  // a repeated name keeps its first position
   }
@@ -151,10 +151,10 @@ void Preprocessor_markParams(Buf *body, const ArgItem *names, int32_t count, int
   Buf_free(&keys);
 }
 
-void Preprocessor_markParamsRaw(Buf *body, const ArgItem *names, int32_t count, int32_t stride,
+void Preprocessor_markParamsRaw(Buf *body, const ArgList_Item *names, int32_t count, int32_t stride,
                                 int markBase, Buf *scratch) {
   for (int32_t i = 0; i < count; i++) {
-    const ArgItem *it = &names[(int64_t)i * stride];
+    const ArgList_Item *it = &names[(int64_t)i * stride];
     if (it->len <= 0) continue;
     Buf_setLen(scratch, 0);
     Buf_append(scratch, it->start, it->len);
@@ -185,8 +185,8 @@ Pattern *Pattern_intern(MacroTable *patterns, const char *text, int32_t len, Lex
   if (len > 0 && (*copy == '(' || *copy == '{' || *copy == '[')) from++;
   Lexer_set(lex, from, copy + len);
   Lexer_splitArgs(lex, scratch);
-  for (int32_t i = 0; i < Args_count(*scratch); i++) {
-    const ArgItem *it = &Args_items(*scratch)[i];
+  for (int32_t i = 0; i < ArgList_count(*scratch); i++) {
+    const ArgList_Item *it = &ArgList_items(*scratch)[i];
     Buf alt = Buf_empty;
     Buf_append(&alt, it->start, it->len);
     Buf_append(&p->alts, &alt, sizeof alt);
@@ -196,7 +196,7 @@ Pattern *Pattern_intern(MacroTable *patterns, const char *text, int32_t len, Lex
 }
 
 void Preprocessor_addDefinition(MacroTable *macros, const char *name, int32_t nameLen, Buf body,
-                                int32_t count, MacroTable *patterns, const ArgItem *patternItems,
+                                int32_t count, MacroTable *patterns, const ArgList_Item *patternItems,
                                 Lexer *lex, Buf *scratch) {
   Macro *m = (Macro *)MacroTable_findText(macros, name, nameLen);
   if (!m) {
@@ -216,7 +216,7 @@ void Preprocessor_addDefinition(MacroTable *macros, const char *name, int32_t na
   Buf_append(&def.body, body, Buf_len(body));
   if (patterns && count > 0) {
     for (int32_t i = 0; i < count; i++) {
-      const ArgItem *it = &patternItems[2 * i];
+      const ArgList_Item *it = &patternItems[2 * i];
       Pattern *p = Pattern_intern(patterns, it->start, it->len, lex, scratch);
       Buf_append(&def.patterns, &p, sizeof p);
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/buf.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "lex/lexer.h"
 #include "prepro/macro_table.h"
 #include "prepro/source_files.h"
@@ -22,14 +22,14 @@ void Preprocessor_define1(int kind, Lexer *lex, Buf *line, Preprocessor_SourceFi
 // Defines from a complete one-line text that starts with the name.
 void Preprocessor_defineText(int kind, const char *text, Lexer *lex, MacroTable *macros,
                              int markBase, MacroTable *patterns);
-void Preprocessor_markParams(Buf *body, const ArgItem *names, int32_t count, int32_t stride,
+void Preprocessor_markParams(Buf *body, const ArgList_Item *names, int32_t count, int32_t stride,
                              int markBase, Lexer *lex);
-void Preprocessor_markParamsRaw(Buf *body, const ArgItem *names, int32_t count, int32_t stride,
+void Preprocessor_markParamsRaw(Buf *body, const ArgList_Item *names, int32_t count, int32_t stride,
                                 int markBase, Buf *scratch);
 // count is -1 for a definition without parentheses; patterns and
 // patternItems are none for plain definitions.
 void Preprocessor_addDefinition(MacroTable *macros, const char *name, int32_t nameLen, Buf body,
-                                int32_t count, MacroTable *patterns, const ArgItem *patternItems,
+                                int32_t count, MacroTable *patterns, const ArgList_Item *patternItems,
                                 Lexer *lex, Buf *scratch);
 Pattern *Pattern_intern(MacroTable *patterns, const char *text, int32_t len, Lexer *lex,
                         Buf *scratch);

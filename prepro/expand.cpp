@@ -18,7 +18,7 @@ static const char *keepNewline(const char *stop, const char *lineStart, const ch
   return stop;
 }
 
-bool MacroDef_matches(const MacroDef *def, const ArgItem *items, int32_t count) {
+bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t count) {
   int32_t np = Buf_len(def->patterns) / (int32_t)sizeof(Pattern *);
   if (np == 0) return true;
   Pattern *const *pats = (Pattern *const *)def->patterns;
@@ -63,14 +63,14 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
     const char *lineStart = name;
     Lexer_next(lx);
     Lexer_splitArgs(lx, args);
-    int32_t k = Args_count(*args);
+    int32_t k = ArgList_count(*args);
     if (k + 1 < Macro_slotCount(m) && Buf_len(Macro_slots(m)[k + 1]) > 0) {
       const char *stop = lx->pos;
       if (lx->len == 0) stop = keepNewline(stop, lineStart, lx->end);
       sp = (int32_t)(stop - name);
       Buf list = Macro_slots(m)[k + 1];
       for (int32_t d = MacroDef_count(list) - 1; d >= 0; d--)
-        if (MacroDef_matches(&MacroDef_items(list)[d], Args_items(*args), k)) {
+        if (MacroDef_matches(&MacroDef_items(list)[d], ArgList_items(*args), k)) {
           slot = k + 1, index = d;
           break;
         }
@@ -94,7 +94,7 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
 // Copies body into work with every marker replaced by its argument. A
 // marker naming no argument inserts nothing; a marker byte at the very end
 // is copied as it is.
-static void substitute(Buf body, const ArgItem *items, int32_t count, Buf *work, int markBase) {
+static void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work, int markBase) {
   Buf_setLen(work, 0);
   const char *p = body, *e = body + Buf_len(body);
   while (p < e) {
@@ -147,8 +147,8 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
     if (Preprocessor_isListForm(t, n, end, FORM_DEFINED_LIST)) {
       Lexer_set(argLex, t + FORM_DEFINED_LIST.len, end);
       Lexer_splitArgs(argLex, args);
-      if (Lexer_isPunct(argLex, ')') && Args_count(*args) == 1) {
-        const ArgItem *it = Args_items(*args);
+      if (Lexer_isPunct(argLex, ')') && ArgList_count(*args) == 1) {
+        const ArgList_Item *it = ArgList_items(*args);
         bool found = MacroTable_findText(macros, it->start, it->len) != nullptr;
         Preprocessor_replace(line, t - begin, argLex->pos - t, found ? "1" : "0", 1);
         return 1;
@@ -171,7 +171,7 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
     int32_t span = 0;
     const Buf *body = Preprocessor_findDefinition(macros, t, argLex, args, 0, &span);
     if (!body) continue;
-    substitute(*body, Args_items(*args), Args_count(*args), work, markBase);
+    substitute(*body, ArgList_items(*args), ArgList_count(*args), work, markBase);
     Preprocessor_replace(line, t - begin, span, *work, Buf_len(*work));
     return 1;
   }

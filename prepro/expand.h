@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/buf.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "lex/lexer.h"
 #include "prepro/line_edit.h"
 #include "prepro/macro_table.h"
@@ -21,6 +21,6 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
 // removes the selected definition and returns none.
 const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lexer *lx,
                                        Buf *args, int remove, int32_t *span);
-bool MacroDef_matches(const MacroDef *def, const ArgItem *items, int32_t count);
+bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t count);
 // lex stands after the word undef.
 void Preprocessor_undef(Lexer *lex, MacroTable *macros);

@@ -8,7 +8,7 @@
 
 #include "base/alloc.h"
 #include "base/text.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "lex/calc.h"
 
 static const int32_t kReadChunk = 1048576;

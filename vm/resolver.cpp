@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "vm/natives.h"
 
 void VmCalc_init(VmCalc *vc, Buf *stringPool, Buf *stringScratch) {

@@ -177,7 +177,7 @@ TEST_F(Expand, MatchesChecksEveryArgumentPrefix) {
   Macro *m = (Macro *)MacroTable_findText(&macros, "M", 1);
   const MacroDef *def = &MacroDef_items(Macro_slots(m)[3])[0];
   auto items = [](std::vector<std::string> &v) {
-    std::vector<ArgItem> r;
+    std::vector<ArgList_Item> r;
     for (auto &s : v) r.push_back({s.data(), (int32_t)s.size()});
     return r;
   };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../e2e/runner.h"
-#include "lex/args.h"
+#include "lex/arg_list.h"
 #include "lex/calc.h"
 
 namespace {
@@ -79,9 +79,9 @@ TEST(HostileSplitArgs, DeepNestingIsOneItem) {
     Lexer_set(&lx, s->data(), s->data() + s->size());
     Buf args = Buf_empty;
     const char *stop = Lexer_splitArgs(&lx, &args);
-    ASSERT_EQ(Args_count(args), 1);
+    ASSERT_EQ(ArgList_count(args), 1);
     bool isClosed = s == &closed;
-    EXPECT_EQ(Args_items(args)[0].len, (int32_t)(s->size() - (isClosed ? 1 : 0)));
+    EXPECT_EQ(ArgList_items(args)[0].len, (int32_t)(s->size() - (isClosed ? 1 : 0)));
     EXPECT_EQ(stop, s->data() + s->size() - (isClosed ? 1 : 0));
     EXPECT_EQ(lx.kind, isClosed ? ')' : 0);
     Buf_free(&args);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lex/args.h"
+#include "lex/arg_list.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ std::string split(const std::string &s, int32_t *kindOut = nullptr) {
   Buf args = Buf_empty;
   Lexer_splitArgs(&lx, &args);
   std::string r;
-  for (int i = 0; i < Args_count(args); i++)
-    r += "<" + std::string(Args_items(args)[i].start, (size_t)Args_items(args)[i].len) + ">";
+  for (int i = 0; i < ArgList_count(args); i++)
+    r += "<" + std::string(ArgList_items(args)[i].start, (size_t)ArgList_items(args)[i].len) + ">";
   if (kindOut) *kindOut = lx.kind;
   Buf_free(&args);
   return r;

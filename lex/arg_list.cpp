@@ -1,5 +1,5 @@
 // Argument lists and escape sequences.
-#include "lex/args.h"
+#include "lex/arg_list.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
     if (Lexer_isPunct(lx, ',')) {
       if (depth == 0) {
         if (open) {
-          ArgItem *it = Args_items(*args) + Args_count(*args) - 1;
+          ArgList_Item *it = ArgList_items(*args) + ArgList_count(*args) - 1;
           it->len = (int32_t)(prevEnd - it->start);
           open = false;
         }
@@ -25,7 +25,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
     } else if (Lexer_isPunct(lx, ')') || Lexer_isPunct(lx, ']') || Lexer_isPunct(lx, '}')) {
       if (--depth < 0) break;
     } else if (!open && depth == 0) {
-      ArgItem *it = (ArgItem *)Buf_push(args, sizeof(ArgItem));
+      ArgList_Item *it = (ArgList_Item *)Buf_push(args, sizeof(ArgList_Item));
       it->start = tok;
       it->len = 0;
       open = true;
@@ -34,7 +34,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
     prevEnd = tok + lx->len;
   }
   if (open) {
-    ArgItem *it = Args_items(*args) + Args_count(*args) - 1;
+    ArgList_Item *it = ArgList_items(*args) + ArgList_count(*args) - 1;
     it->len = (int32_t)(prevEnd - it->start);
   }
   return tok;
