@@ -107,12 +107,13 @@ std::string generated(int n) {
 }
 
 double compileSeconds(const std::string &src, int32_t *outLen) {
-  LexTables_init(&lexTables);
+  LexTables tables;
+  LexTables_init(&tables);
   double best = -1;
   for (int i = 0; i < 5; i++) {
     auto t0 = Clock::now();
     Lexer lx;
-    Lexer_set(&lx, src.data(), src.data() + src.size());
+    Lexer_init(&lx, &tables, src.data(), src.data() + src.size());
     Buf out = Buf_empty;
     Compiler c;
     Compiler_init(&c, &lx, &out);

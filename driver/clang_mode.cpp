@@ -44,7 +44,7 @@ void Driver_clangMode(Driver *d) {
              "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
              d->out);
   Buf_setLen(&d->text, 0);
-  Preprocessor_run(d->wrap, -1, PREPRO_PLAIN, &d->text);
+  Preprocessor_run(&d->prepro, d->wrap, -1, PREPRO_PLAIN, &d->text);
   if (d->dbg) {
     std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
     std::fputc('\n', stdout);

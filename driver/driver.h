@@ -6,6 +6,7 @@
 #include "base/buf.h"
 #include "base/diag.h"
 #include "lex/lexer.h"
+#include "prepro/settings.h"
 #include "vm/resolver.h"
 
 struct DriverItemRun;
@@ -18,6 +19,8 @@ struct Driver {
   const char *spec;  // the "src:" word
   int dbg;           // the "dbg:" word
   Buf text, out, wrap;
+  LexTables tables;        // built once, read by every lexer of the run
+  PreproSettings prepro;   // the tables and the #include search folders
   Lexer lexer;
   VmCalc calc;
   Buf stringPool, stringScratch;

@@ -47,14 +47,14 @@ static void Driver_exeDir(const char *argv0, char *dir, size_t size) {
   dir[n] = 0;
 }
 
-static void Driver_addHeaderDirs(const char *argv0) {
+static void Driver_addHeaderDirs(PreproSettings *prepro, const char *argv0) {
   char dir[4096], path[4096 + 32];
   Driver_exeDir(argv0, dir, sizeof dir);
   if (!dir[0]) return;
   std::snprintf(path, sizeof path, "%sheaders", dir);
-  Preprocessor_SourceFiles_addSearchDir(path);
+  PreproSettings_addSearchDir(prepro, path);
   std::snprintf(path, sizeof path, "%s../share/orka/headers", dir);
-  Preprocessor_SourceFiles_addSearchDir(path);
+  PreproSettings_addSearchDir(prepro, path);
 }
 
 static void Driver_printUsage() {
@@ -100,12 +100,13 @@ int main(int argc, char **argv) {
   d.spec = Args_lookup(argc, argv, "src:", "");
   d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
   Vm_setPngPath(Args_lookup(argc, argv, "png:", ""));
-  LexTables_init(&lexTables);
-  Driver_addHeaderDirs(argc > 0 ? argv[0] : nullptr);
+  LexTables_init(&d.tables);
+  PreproSettings_init(&d.prepro, &d.tables);
+  Driver_addHeaderDirs(&d.prepro, argc > 0 ? argv[0] : nullptr);
   d.text = d.out = d.wrap = Buf_empty;
   d.stringPool = d.stringScratch = Buf_empty;
   VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
-  d.lexer.tables = &lexTables;
+  Lexer_init(&d.lexer, &d.tables, nullptr, nullptr);
   std::memset(d.vmArgs, 0, sizeof d.vmArgs);
 
   static void (*const modes[])(Driver *) = {Driver_preproMode, Driver_calcMode,
@@ -122,7 +123,7 @@ int main(int argc, char **argv) {
   VmCalc_releaseTexts(&d.calc);
   Pool_freeAll(&d.stringPool);
   Buf_free(&d.stringPool);
-  Preprocessor_SourceFiles_clearSearchDirs();
+  PreproSettings_free(&d.prepro);
   std::fflush(stdout);
   std::fflush(stderr);
   return d.diag.errors > 0 ? 1 : 0;

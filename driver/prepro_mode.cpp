@@ -9,7 +9,7 @@
 void Driver_preprocessSource(Driver *d, PreproMode mode, Buf *out, PreproLineMap *map) {
   // The preprocessor prints its own message for a refused source; the run
   // only has to end with status 1.
-  if (Preprocessor_run(d->spec, -1, mode, out, map) <= 0) d->diag.errors++;
+  if (Preprocessor_run(&d->prepro, d->spec, -1, mode, out, map) <= 0) d->diag.errors++;
 }
 
 void Driver_preproMode(Driver *d) {

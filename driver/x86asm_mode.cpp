@@ -33,7 +33,7 @@ void Driver_x86asmMode(Driver *d) {
   Buf_append(&d->wrap, d->text, Buf_len(d->text));
   Buf_terminate(&d->wrap);
   Buf_setLen(&d->text, 0);
-  Preprocessor_run(d->wrap, Buf_len(d->wrap), PREPRO_PLAIN, &d->text);
+  Preprocessor_run(&d->prepro, d->wrap, Buf_len(d->wrap), PREPRO_PLAIN, &d->text);
   if (d->dbg) {
     std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
     std::fputc('\n', stdout);

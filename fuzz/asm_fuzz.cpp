@@ -23,6 +23,8 @@ struct Input {
 };
 
 static int32_t lastByteCount;  // bytes assembled by the last run
+static LexTables tables;
+static PreproSettings prepro;  // the tables and the headers folder
 
 static const char wrapHead[] = "imm<sys>:#include \"x86asm.h\"\ndefEnum(0, 2)\n";
 
@@ -43,11 +45,12 @@ static void body(void *p) {
     Buf_append(&wrap, out, Buf_len(out));
     Buf_append(&wrap, src, srcLen);
     Buf_terminate(&wrap);
-    Preprocessor_run(wrap, Buf_len(wrap), PREPRO_PLAIN, &text);
+    Preprocessor_run(&prepro, wrap, Buf_len(wrap), PREPRO_PLAIN, &text);
     items = text;
     itemsLen = Buf_len(text);
   }
   Lexer lx;
+  Lexer_init(&lx, &tables, nullptr, nullptr);
   Assembler as;
   Assembler_init(&as);
   Assembler_passes(&as, &lx, &vc.calc, items, itemsLen, &out);
@@ -61,9 +64,10 @@ static void body(void *p) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  LexTables_init(&lexTables);
+  LexTables_init(&tables);
+  PreproSettings_init(&prepro, &tables);
   Fuzz_isolate(true);
-  Preprocessor_SourceFiles_addSearchDir(ORKA_ROOT "/headers");
+  PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");
   // The harness must let a plain source through: the header found, no
   // fatal, one instruction of two bytes.
   static const uint8_t probe[] = "\x01" "add(eax, ebx)\n";

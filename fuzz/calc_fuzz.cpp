@@ -23,9 +23,11 @@ struct Input {
   size_t size;
 };
 
+static LexTables tables;
+
 static void walkTokens(const char *text, const char *end) {
   Lexer lx;
-  Lexer_set(&lx, text, end);
+  Lexer_init(&lx, &tables, text, end);
   for (;;) {
     const char *before = lx.pos;
     const char *tok = Lexer_next(&lx);
@@ -40,7 +42,7 @@ static void walkTokens(const char *text, const char *end) {
 // flag clear must consume at least one token, or the loop would never end.
 static void calcLoop(Calc *calc, const char *text, const char *end) {
   Lexer lx;
-  Lexer_set(&lx, text, end);
+  Lexer_init(&lx, &tables, text, end);
   for (;;) {
     const char *tok = Lexer_next(&lx);
     if (lx.kind == ',' || lx.kind == ';') continue;
@@ -80,7 +82,7 @@ static void body(void *p) {
   // just before it; every item must lie inside the text.
   Buf args = Buf_empty;
   Lexer lx;
-  Lexer_set(&lx, text, end);
+  Lexer_init(&lx, &tables, text, end);
   const char *stop = Lexer_splitArgs(&lx, &args);
   CHECK(stop >= text && stop <= end);
   for (int32_t i = 0; i < ArgList_count(args); i++) {
@@ -100,7 +102,7 @@ static void body(void *p) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  LexTables_init(&lexTables);
+  LexTables_init(&tables);
   Fuzz_isolate(true);
   return 0;
 }

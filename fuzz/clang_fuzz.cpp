@@ -18,6 +18,8 @@
 enum { MAX_INSTRUCTIONS = 100000 };
 
 static int32_t lastWordCount;  // words loaded by the last run
+static LexTables tables;
+static PreproSettings prepro;  // the tables and the headers folder
 
 struct Input {
   const uint8_t *data;
@@ -31,10 +33,10 @@ static void body(void *p) {
   std::memcpy(bytes + 7, in->data, in->size);
   Buf spec = Fuzz_exactBuf(bytes, 7 + in->size);
   Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
-  Preprocessor_run(spec, Buf_len(spec), PREPRO_PLAIN, &text);
+  Preprocessor_run(&prepro, spec, Buf_len(spec), PREPRO_PLAIN, &text);
 
   Lexer lx;
-  Lexer_set(&lx, text, Buf_end(text));
+  Lexer_init(&lx, &tables, text, Buf_end(text));
   Compiler c;
   Compiler_init(&c, &lx, &out);
   Compiler_translate(&c, COMPILER_STATEMENTS);
@@ -46,7 +48,7 @@ static void body(void *p) {
              "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
              out);
   Buf_setLen(&text, 0);
-  Preprocessor_run(wrap, -1, PREPRO_PLAIN, &text);
+  Preprocessor_run(&prepro, wrap, -1, PREPRO_PLAIN, &text);
 
   Buf pool = Buf_empty, scratch = Buf_empty;
   VmCalc vc;
@@ -77,7 +79,9 @@ static void body(void *p) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Fuzz_isolate(true);
-  Preprocessor_SourceFiles_addSearchDir(ORKA_ROOT "/headers");
+  LexTables_init(&tables);
+  PreproSettings_init(&prepro, &tables);
+  PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");
   int32_t size[2] = {64, 48};  // see vm_fuzz.cpp: no run owns the window
   int fault = 0;
   Vm_callNative(VM_OPEN_WIN, size, 2, true, &fault);

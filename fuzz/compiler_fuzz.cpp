@@ -13,11 +13,13 @@ struct Input {
   size_t size;
 };
 
+static LexTables tables;
+
 static void body(void *p) {
   Input *in = (Input *)p;
   Buf text = Fuzz_exactBuf(in->data, in->size);
   Lexer lx;
-  Lexer_set(&lx, text, text + in->size);
+  Lexer_init(&lx, &tables, text, text + in->size);
   Buf out = Buf_empty;
   Compiler c;
   Compiler_init(&c, &lx, &out);
@@ -40,7 +42,7 @@ static void body(void *p) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  LexTables_init(&lexTables);
+  LexTables_init(&tables);
   Fuzz_isolate(true);
   return 0;
 }

@@ -26,6 +26,8 @@ struct Input {
   size_t size;
 };
 
+static LexTables tables;
+
 static void decodeCompact(const uint8_t *p, const uint8_t *end, Buf *words) {
   while (p < end) {
     uint8_t b = *p++;
@@ -47,7 +49,7 @@ static void decodeCompact(const uint8_t *p, const uint8_t *end, Buf *words) {
 // the text, and an evaluation error ends it without storing the word.
 static void loadWords(VmCalc *vc, const char *text, const char *end, Buf *words) {
   Lexer lx;
-  Lexer_set(&lx, text, end);
+  Lexer_init(&lx, &tables, text, end);
   for (;;) {
     const char *tok = Lexer_next(&lx);
     if (lx.kind == ',' || lx.kind == ';') continue;
@@ -85,7 +87,7 @@ static void body(void *p) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  LexTables_init(&lexTables);
+  LexTables_init(&tables);
   Fuzz_isolate(true);
   // The window is opened once, before any run, so that no run owns it (a
   // run abandoned through fatal releases what it allocated) and later

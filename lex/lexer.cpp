@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-LexTables lexTables;
-
 int LexTables_parseOps(int32_t *table, const char *list) {
   int n = 0;
   const signed char *p = (const signed char *)list;

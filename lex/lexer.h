@@ -37,22 +37,21 @@ enum : int32_t {
   KIND_OR_OR = Lexer_opKind("||"),
 };
 
+// Built once by LexTables_init, then only read: the program keeps one set
+// that all its lexers share.
 struct LexTables {
   int32_t ops4[64], ops3[64], ops2[64], ops1[64];
   uint8_t cls[256];
 };
 
 struct Lexer {
-  const LexTables *tables;
+  const LexTables *tables = nullptr;
   const char *pos;
   const char *end;
   uint8_t cls;
   int32_t kind;
   int32_t len;
 };
-
-// The one instance the whole program shares.
-extern LexTables lexTables;
 
 void LexTables_init(LexTables *t);
 int LexTables_parseOps(int32_t *table, const char *list);
@@ -64,9 +63,19 @@ inline bool Lexer_isPunct(const Lexer *lx, char c) {
   return lx->cls == CLS_PUNCT && lx->kind == (uint8_t)c;
 }
 
-// Points a cursor at [begin, end) using the shared tables.
+// Sets up a cursor over [begin, end) that reads with the given tables,
+// which must stay valid while it is used.
+inline void Lexer_init(Lexer *lx, const LexTables *tables, const char *begin, const char *end) {
+  lx->tables = tables;
+  lx->pos = begin;
+  lx->end = end;
+  lx->cls = 0;
+  lx->kind = 0;
+  lx->len = 0;
+}
+
+// Points a cursor that has its tables at [begin, end).
 inline void Lexer_set(Lexer *lx, const char *begin, const char *end) {
-  lx->tables = &lexTables;
   lx->pos = begin;
   lx->end = end;
   lx->cls = 0;

@@ -21,11 +21,11 @@ bool Preprocessor_isDirective(const char *begin, const char *end) {
   return false;
 }
 
-void Preprocessor_init(Preprocessor *P) {
-  LexTables_init(&lexTables);
-  Lexer_set(&P->lex, nullptr, nullptr);
-  Lexer_set(&P->argLex, nullptr, nullptr);
+void Preprocessor_init(Preprocessor *P, const PreproSettings *settings) {
+  Lexer_init(&P->lex, settings->tables, nullptr, nullptr);
+  Lexer_init(&P->argLex, settings->tables, nullptr, nullptr);
   Preprocessor_SourceFiles_init(&P->sources);
+  P->sources.settings = settings;
   MacroTable_init(&P->macros, Macro_free);
   MacroTable_init(&P->patterns, Pattern_free);
   Calc_init(&P->calc);
@@ -232,10 +232,10 @@ void Preprocessor_processLines(Preprocessor *P) {
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
 }
 
-int32_t Preprocessor_run(const char *spec, int32_t specLen, PreproMode mode, Buf *out,
-                         PreproLineMap *map) {
+int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
+                         PreproMode mode, Buf *out, PreproLineMap *map) {
   Preprocessor P;
-  Preprocessor_init(&P);
+  Preprocessor_init(&P, settings);
   SinkState st = {&P.sources, out, Buf_empty, 0, mode == PREPRO_PLAIN ? map : nullptr};
   P.sources.map = st.map;
   bool reads = mode == PREPRO_MARKED || mode == PREPRO_PLAIN;

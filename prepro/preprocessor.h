@@ -53,9 +53,10 @@ enum PreproMode : int32_t {
 // mode), it is filled with the origin of every line appended. Returns what
 // opening the main source gave: its length, or <= 0 when it was refused
 // (and reported).
-int32_t Preprocessor_run(const char *spec, int32_t specLen, PreproMode mode, Buf *out,
-                      PreproLineMap *map = nullptr);
-void Preprocessor_init(Preprocessor *P);
+int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
+                         PreproMode mode, Buf *out, PreproLineMap *map = nullptr);
+// The run reads with the settings' tables and searches their folders.
+void Preprocessor_init(Preprocessor *P, const PreproSettings *settings);
 void Preprocessor_free(Preprocessor *P);
 void Preprocessor_processLines(Preprocessor *P);
 bool Preprocessor_isDirective(const char *begin, const char *end);

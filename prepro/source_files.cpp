@@ -13,19 +13,6 @@
 
 static const int32_t kReadChunk = 1048576;
 
-// Directories for #include names, stored one after another, each ended by
-// a zero byte. Process-wide: set once by the program entry.
-static Buf searchDirs = Buf_empty;
-
-void Preprocessor_SourceFiles_addSearchDir(const char *dir) {
-  Buf_append(&searchDirs, dir, (int64_t)std::strlen(dir) + 1);
-}
-
-void Preprocessor_SourceFiles_clearSearchDirs() {
-  Buf_free(&searchDirs);
-  searchDirs = Buf_empty;
-}
-
 // Appends the rest of an open file and shrinks the storage to fit.
 static int32_t readOpenFile(Buf *buf, FILE *f) {
   int32_t start = Buf_len(*buf);
@@ -123,6 +110,7 @@ void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
   s->endedLine = 0;
   s->opened = 0;
   s->map = nullptr;
+  s->settings = nullptr;
   s->endedSource = -1;
   s->endedPhysLine = 0;
 }
@@ -150,14 +138,17 @@ static bool isRelativePath(const char *spec, int32_t count) {
   return true;
 }
 
-// Opens a specification; with search set, a relative file name that cannot
-// be opened is tried in each search directory. The record keeps the name as
-// written, so line markers do not depend on where the program lives.
-static int32_t openSource(SourceFile *sf, const char *spec, int32_t count, bool search) {
+// Opens a specification; with settings given, a relative file name that
+// cannot be opened is tried in each of their search folders. The record
+// keeps the name as written, so line markers do not depend on where the
+// program lives.
+static int32_t openSource(SourceFile *sf, const char *spec, int32_t count,
+                          const PreproSettings *search) {
   int32_t r = SourceFile_open(sf, spec, count);
   if (r != -1 || !search || !isFileSpec(spec, count) || !isRelativePath(spec, count)) return r;
   Buf path = Buf_empty;
-  for (const char *dir = searchDirs; dir < Buf_end(searchDirs); dir += std::strlen(dir) + 1) {
+  for (const char *dir = PreproSettings_nextSearchDir(search, nullptr); dir;
+       dir = PreproSettings_nextSearchDir(search, dir)) {
     SourceFile_free(sf);
     Buf_setLen(&path, 0);
     Buf_printf(&path, "%s/%.*s", dir, (int)count, spec);
@@ -189,7 +180,7 @@ static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t 
     return refuse(flags, "too many includes in one run", spec, count, -1);
   s->opened++;
   SourceFile *sf = (SourceFile *)malloc_(sizeof(SourceFile));
-  int32_t r = openSource(sf, spec, count, search);
+  int32_t r = openSource(sf, spec, count, search ? s->settings : nullptr);
   if (r <= 0) {
     SourceFile_free(sf);
     std::free(sf);

@@ -7,6 +7,7 @@
 #include "base/buf.h"
 #include "lex/lexer.h"
 #include "prepro/line_map.h"
+#include "prepro/settings.h"
 
 struct SourceFile {
   Buf text;         // the whole text
@@ -30,6 +31,9 @@ struct Preprocessor_SourceFiles {
   // Where the output lines come from, when the caller asked (else absent).
   PreproLineMap *map;
   int32_t endedSource, endedPhysLine;
+  // The folders of these settings are searched for #include names (none
+  // when absent).
+  const PreproSettings *settings;
 };
 
 // Include nesting beyond this many levels is refused, and so is any source
@@ -70,10 +74,6 @@ inline bool Preprocessor_SourceFiles_hasPending(const Preprocessor_SourceFiles *
 int32_t Preprocessor_SourceFiles_include(void *data, const char *text, const char *lineEnd,
                                          Preprocessor_SourceFiles *s);
 void Preprocessor_SourceFiles_setLine(Preprocessor_SourceFiles *s, Lexer *lex);
-// Adds a directory tried, in the order added, for a relative #include name
-// that cannot be opened relative to the working directory.
-void Preprocessor_SourceFiles_addSearchDir(const char *dir);
-void Preprocessor_SourceFiles_clearSearchDirs();
 
 const char *cutLine(Buf *line, const char *from, const char *end);
 int32_t stripCR(Buf *buf);

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "lex/arg_list.h"
+#include "unit_support.h"
 
 namespace {
 
 // Splits the list that follows the opening bracket at the start of s.
 std::string split(const std::string &s, int32_t *kindOut = nullptr) {
-  LexTables_init(&lexTables);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data() + 1, s.data() + s.size());
   Buf args = Buf_empty;
   Lexer_splitArgs(&lx, &args);

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "unit_support.h"
 
 namespace {
 
 // Assembles item text and returns the bytes of the last pass as hex.
 std::string assemble(const std::string &items, Assembler *as = nullptr) {
-  LexTables_init(&lexTables);
   Assembler local;
   if (!as) as = &local;
   Assembler_init(as);
   Calc calc;
   Calc_init(&calc);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Buf out = Buf_empty;
   Assembler_passes(as, &lx, &calc, items.data(), (int32_t)items.size(), &out);
   std::string hex;

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "prepro/builtins.h"
+#include "unit_support.h"
 
 namespace {
 
 struct Forms {
-  Lexer lex;
+  Lexer lex = Unit_lexer();
   Buf line = Buf_empty, scratch = Buf_empty, counters = Buf_empty;
   std::string name = "t.c";
   int32_t lineNo = 3;
 
   Forms() {
-    LexTables_init(&lexTables);
     Lexer_set(&lex, nullptr, nullptr);
   }
   ~Forms() { Buf_free4(&line, &scratch, &counters, nullptr); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lex/calc.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -14,10 +15,9 @@ struct Result {
 };
 
 Result eval(const std::string &s) {
-  LexTables_init(&lexTables);
   Calc calc;
   Calc_init(&calc);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   int32_t v = Calc_eval(&calc, &lx, CALC_WHOLE);
   Result r{v, calc.error != 0, std::string(lx.pos, s.data() + s.size())};
@@ -81,12 +81,11 @@ int32_t wordIs42(Calc *, Lexer *lx, int32_t, const char *, int32_t *v) {
 }
 
 TEST(Calc, Hooks) {
-  LexTables_init(&lexTables);
   std::string s = "1 + w * 2";
   Calc calc;
   Calc_init(&calc);
   calc.primaryHook = wordIs42;
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   EXPECT_EQ(85, Calc_eval(&calc, &lx, CALC_WHOLE));
   s = "5 + x + 1";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cc/compiler.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ struct Result {
 };
 
 Result compile(const std::string &src) {
-  LexTables_init(&lexTables);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, src.data(), src.data() + src.size());
   Buf out = Buf_empty;
   Compiler c;
@@ -224,7 +224,7 @@ TEST(Compiler, DeepNestingEndsTheTranslation) {
 }
 
 TEST(Compiler, NewTempCopiesEveryName) {
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, "", "");
   Buf out = Buf_empty;
   Compiler c;

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "prepro/cond_stack.h"
+#include "unit_support.h"
 
 namespace {
 
 struct Cond {
   Calc calc;
   CondStack cond;
-  Lexer lex;
+  Lexer lex = Unit_lexer();
 
   Cond() {
-    LexTables_init(&lexTables);
     Calc_init(&calc);
     CondStack_init(&cond, &calc);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prepro/define.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -27,11 +28,10 @@ class Define : public testing::Test {
  protected:
   MacroTable macros, patterns;
   Preprocessor_SourceFiles sources;
-  Lexer lex;
+  Lexer lex = Unit_lexer();
   Buf line = Buf_empty, args = Buf_empty, body = Buf_empty, scratch = Buf_empty;
 
   void SetUp() override {
-    LexTables_init(&lexTables);
     MacroTable_init(&macros, Macro_free);
     MacroTable_init(&patterns, Pattern_free);
     Preprocessor_SourceFiles_init(&sources);

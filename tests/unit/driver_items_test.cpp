@@ -6,6 +6,7 @@
 
 #include "driver/items.h"
 #include "prepro/preprocessor.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -25,11 +26,10 @@ void onFault(void *data, const char *at, const char *what) {
 class DriverItemsTest : public testing::Test {
  protected:
   void SetUp() override {
-    LexTables_init(&lexTables);
     d = new Driver{};
     d->stringPool = d->stringScratch = d->text = d->out = Buf_empty;
     VmCalc_init(&d->calc, &d->stringPool, &d->stringScratch);
-    d->lexer.tables = &lexTables;
+    Lexer_init(&d->lexer, Unit_tables(), nullptr, nullptr);
   }
   void TearDown() override {
     Buf_free(&d->calc.calc.scratch);
@@ -92,12 +92,11 @@ TEST_F(DriverItemsTest, AbsentCallbacksAndTheHookRestored) {
 
 // Places in a preprocessed text found in the source through the line map.
 TEST(DriverSourcePos, MapsOutputPlacesToSourceLines) {
-  LexTables_init(&lexTables);
   PreproLineMap map;
   PreproLineMap_init(&map);
   Buf out = Buf_empty;
   const char *spec = "imm<s.c>:#define E 1 +\n  x 1\n  E\n";
-  Preprocessor_run(spec, -1, PREPRO_PLAIN, &out, &map);
+  Preprocessor_run(Unit_prepro(), spec, -1, PREPRO_PLAIN, &out, &map);
   std::string text(out, (size_t)Buf_len(out));
   ASSERT_EQ("  x 1\n  1 +\n", text);
   struct { int32_t offset, line, col; } cases[] = {

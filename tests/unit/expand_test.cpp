@@ -7,17 +7,17 @@
 
 #include "prepro/define.h"
 #include "prepro/expand.h"
+#include "unit_support.h"
 
 namespace {
 
 class Expand : public testing::Test {
  protected:
   MacroTable macros, patterns;
-  Lexer lex, argLex;
+  Lexer lex = Unit_lexer(), argLex = Unit_lexer();
   Buf line = Buf_empty, args = Buf_empty, work = Buf_empty;
 
   void SetUp() override {
-    LexTables_init(&lexTables);
     MacroTable_init(&macros, Macro_free);
     MacroTable_init(&patterns, Pattern_free);
   }

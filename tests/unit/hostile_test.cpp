@@ -9,6 +9,7 @@
 #include "../e2e/runner.h"
 #include "lex/arg_list.h"
 #include "lex/calc.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ struct Eval {
 };
 
 Eval eval(const std::string &s) {
-  LexTables_init(&lexTables);
   Calc calc;
   Calc_init(&calc);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   int32_t v = Calc_eval(&calc, &lx, CALC_WHOLE);
   Eval r{v, calc.error != 0, (size_t)(lx.pos - s.data())};
@@ -70,12 +70,11 @@ TEST(HostileCalc, DeepNestingSetsTheErrorFlag) {
 
 // The splitter counts brackets without recursing: any depth is one item.
 TEST(HostileSplitArgs, DeepNestingIsOneItem) {
-  LexTables_init(&lexTables);
   const int n = 100000;
   std::string closed = repeat("(", n) + "x" + repeat(")", n) + ")";
   std::string open = repeat("(", n) + "x";
   for (const std::string *s : {&closed, &open}) {
-    Lexer lx;
+    Lexer lx = Unit_lexer();
     Lexer_set(&lx, s->data(), s->data() + s->size());
     Buf args = Buf_empty;
     const char *stop = Lexer_splitArgs(&lx, &args);

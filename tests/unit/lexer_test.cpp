@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lex/lexer.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ struct Tok {
 };
 
 std::vector<Tok> tokens(const std::string &s) {
-  LexTables_init(&lexTables);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   std::vector<Tok> r;
   for (int guard = 0; guard < 100; guard++) {
@@ -54,13 +54,12 @@ TEST(Lexer, NamedKindsArePackedOperatorBytes) {
 }
 
 TEST(Lexer, IsPunctWantsThePunctuationClass) {
-  LexTables_init(&lexTables);
   struct { const char *text; char c; bool yes; } cases[] = {
       {"(", '(', true}, {")", '(', false}, {"'x'", '\'', true}, {"\"s\"", '"', true},
       {"a", 'a', false}, {"%", '%', false}, {"", 0, false},
   };
   for (auto &c : cases) {
-    Lexer lx;
+    Lexer lx = Unit_lexer();
     Lexer_set(&lx, c.text, c.text + std::strlen(c.text));
     Lexer_next(&lx);
     EXPECT_EQ(c.yes, Lexer_isPunct(&lx, c.c)) << c.text;
@@ -115,9 +114,8 @@ TEST(Lexer, KindsAndClasses) {
 }
 
 TEST(Lexer, QuestionMarkStaysPut) {
-  LexTables_init(&lexTables);
   std::string s = "  ?x";
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   const char *t = Lexer_next(&lx);
   EXPECT_EQ(CLS_BADOP, lx.cls);
@@ -129,9 +127,8 @@ TEST(Lexer, QuestionMarkStaysPut) {
 }
 
 TEST(Lexer, CommentToEndAndEndState) {
-  LexTables_init(&lexTables);
   std::string s = "a // rest";
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, s.data(), s.data() + s.size());
   Lexer_next(&lx);
   const char *t = Lexer_next(&lx);

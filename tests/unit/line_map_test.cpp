@@ -8,6 +8,7 @@
 
 #include "prepro/line_map.h"
 #include "prepro/preprocessor.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct MapRun {
   PreproLineMap map;
   explicit MapRun(const char *spec) {
     PreproLineMap_init(&map);
-    Preprocessor_run(spec, -1, PREPRO_PLAIN, &out, &map);
+    Preprocessor_run(Unit_prepro(), spec, -1, PREPRO_PLAIN, &out, &map);
   }
   ~MapRun() {
     Buf_free(&out);
@@ -83,11 +84,11 @@ TEST(PreproLineMap, MarkedModeAndNoMapRecordNothing) {
   Buf out = Buf_empty;
   PreproLineMap map;
   PreproLineMap_init(&map);
-  Preprocessor_run("inline:a\nb\n", -1, PREPRO_MARKED, &out, &map);
+  Preprocessor_run(Unit_prepro(), "inline:a\nb\n", -1, PREPRO_MARKED, &out, &map);
   EXPECT_EQ(0, PreproLineMap_count(&map));
   PreproLinePos p = PreproLineMap_at(&map, 0);
   EXPECT_EQ(0, p.line);
-  Preprocessor_run("inline:a\nb\n", -1, PREPRO_PLAIN, &out);
+  Preprocessor_run(Unit_prepro(), "inline:a\nb\n", -1, PREPRO_PLAIN, &out);
   Buf_free(&out);
   PreproLineMap_free(&map);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prepro/preprocessor.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ std::string run(const std::string &text, PreproMode mode, std::string *err = nul
   std::string spec = "imm<" + name + ">:" + text;
   Buf out = Buf_empty;
   testing::internal::CaptureStderr();
-  Preprocessor_run(spec.data(), (int32_t)spec.size(), mode, &out);
+  Preprocessor_run(Unit_prepro(), spec.data(), (int32_t)spec.size(), mode, &out);
   std::string e = testing::internal::GetCapturedStderr();
   if (err) *err = e;
   else EXPECT_EQ("", e) << text;
@@ -83,9 +84,9 @@ TEST(Preprocessor, PlainSinkDivertsDirectives) {
 TEST(Preprocessor, OutputIsAppendedAndOtherModesReadNothing) {
   Buf out = Buf_empty;
   Buf_append(&out, "keep|", -1);
-  Preprocessor_run("imm<x>:text\n", -1, PREPRO_PLAIN, &out);
-  Preprocessor_run("imm<x>:more\n", 12, (PreproMode)3, &out);
-  Preprocessor_run("imm<x>:more\n", 12, PREPRO_OPEN_ONLY, &out);
+  Preprocessor_run(Unit_prepro(), "imm<x>:text\n", -1, PREPRO_PLAIN, &out);
+  Preprocessor_run(Unit_prepro(), "imm<x>:more\n", 12, (PreproMode)3, &out);
+  Preprocessor_run(Unit_prepro(), "imm<x>:more\n", 12, PREPRO_OPEN_ONLY, &out);
   EXPECT_STREQ("keep|text\n", out);
   Buf_free(&out);
 }
@@ -158,7 +159,7 @@ TEST(Preprocessor, PendingTextStaysSmall) {
   for (int i = 0; i < 20000; i++) text += "M(x)\n";
   std::string spec = "imm<t>:" + text;
   Preprocessor P;
-  Preprocessor_init(&P);
+  Preprocessor_init(&P, Unit_prepro());
   Buf out = Buf_empty;
   SinkState st = {&P.sources, &out, Buf_empty, 0};
   P.sink = Preprocessor_sinkPlain;
@@ -186,7 +187,7 @@ void recordLine(void *data, Buf *line, Preprocessor_SourceFiles *) {
 
 TEST(Preprocessor, HooksReceiveTheirData) {
   Preprocessor P;
-  Preprocessor_init(&P);
+  Preprocessor_init(&P, Unit_prepro());
   Recorded rec;
   P.includeHook = recordInclude;
   P.includeData = &rec;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "prepro/source_files.h"
+#include "unit_support.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,6 @@ class SourceFiles : public testing::Test {
   Buf line = Buf_empty;
 
   void SetUp() override {
-    LexTables_init(&lexTables);
     saved = fs::current_path();
     dir = fs::temp_directory_path() /
           ("orka_src_" + std::to_string(std::random_device{}()) + "_" +
@@ -36,7 +36,6 @@ class SourceFiles : public testing::Test {
   void TearDown() override {
     Preprocessor_SourceFiles_free(&s);
     Buf_free(&line);
-    Preprocessor_SourceFiles_clearSearchDirs();
     fs::current_path(saved);
     fs::remove_all(dir);
   }
@@ -247,9 +246,17 @@ TEST_F(SourceFiles, IncludeFallsBackToTheSearchDirectories) {
   write("second/only2.h", "from second\n");
   write("here.h", "from cwd\n");
   write("first/here.h", "shadowed\n");
-  Preprocessor_SourceFiles_addSearchDir((dir / "first").string().c_str());
-  Preprocessor_SourceFiles_addSearchDir((dir / "second").string().c_str());
   add("inline:base");
+  // Without settings nothing is searched.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1, include(" \"only1.h\""));
+  EXPECT_EQ("Preprocessor_SourceFiles_addFile: fopen error: path=\"only1.h\"\n",
+            testing::internal::GetCapturedStderr());
+  PreproSettings settings;
+  PreproSettings_init(&settings, Unit_tables());
+  PreproSettings_addSearchDir(&settings, (dir / "first").string().c_str());
+  PreproSettings_addSearchDir(&settings, (dir / "second").string().c_str());
+  s.settings = &settings;
   struct { const char *inc, *line; } cases[] = {
       {" \"only1.h\"", "from first\n"},
       {" <only2.h>x", nullptr},  // .h between angle brackets is declined
@@ -278,6 +285,8 @@ TEST_F(SourceFiles, IncludeFallsBackToTheSearchDirectories) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(-1, add("only1.h"));
   testing::internal::GetCapturedStderr();
+  s.settings = nullptr;
+  PreproSettings_free(&settings);
 }
 
 TEST_F(SourceFiles, IncludeNestingIsBounded) {
@@ -303,7 +312,7 @@ TEST_F(SourceFiles, LineDirective) {
       {" 2147483647", 2147483646, "q"},
   };
   for (auto &c : cases) {
-    Lexer lx;
+    Lexer lx = Unit_lexer();
     Lexer_set(&lx, c.args, c.args + std::strlen(c.args));
     Preprocessor_SourceFiles_setLine(&s, &lx);
     SourceFile *top = Preprocessor_SourceFiles_top(&s);

@@ -14,6 +14,7 @@
 #include "vm/opcodes.h"
 #include "vm/resolver.h"
 #include "vm/vm.h"
+#include "unit_support.h"
 
 namespace {
 
@@ -79,7 +80,6 @@ struct Resolver {
   Buf pool = Buf_empty, scratch = Buf_empty;
   VmCalc vc;
   Resolver() {
-    LexTables_init(&lexTables);
     VmCalc_init(&vc, &pool, &scratch);
   }
   ~Resolver() {
@@ -91,7 +91,7 @@ struct Resolver {
   }
   // Offers the first token of text to the resolver.
   int32_t resolve(const char *text, int32_t *value) {
-    Lexer lx;
+    Lexer lx = Unit_lexer();
     Lexer_set(&lx, text, text + std::strlen(text));
     const char *tok = Lexer_next(&lx);
     return Vm_resolveWord(&vc.calc, &lx, CALC_WHOLE, tok, value);
@@ -117,7 +117,7 @@ TEST(VmResolver, StringLiteralsBecomeTextWords) {
   r.resolve("\"same\"", &w1);
   r.resolve("\"same\"", &w2);
   EXPECT_NE(w1, w2);
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   const char *quote = "\"";
   Lexer_set(&lx, quote, quote + 1);
   lx.len = 1;
@@ -143,7 +143,7 @@ TEST(VmResolver, NativeNamesExactly) {
 TEST(VmResolver, EvaluatesThroughTheCalculatorAndForgets) {
   Resolver r;
   const char *text = "printf + 1";
-  Lexer lx;
+  Lexer lx = Unit_lexer();
   Lexer_set(&lx, text, text + std::strlen(text));
   EXPECT_EQ(Calc_eval(&r.vc.calc, &lx, CALC_WHOLE), VM_NATIVE_BASE + 1);
   int32_t word = 0;

@@ -1,0 +1,24 @@
+// What the caller of a preprocessing run gives it: the tokenizer tables and
+// the folders searched for #include names. The record belongs to the caller
+// (the driver builds one for the whole program) and must outlive every run
+// that uses it; runs only read it.
+#pragma once
+#include <cstdint>
+
+#include "base/buf.h"
+#include "lex/lexer.h"
+
+struct PreproSettings {
+  const LexTables *tables;
+  Buf searchDirs;  // the folder names one after another, each zero-terminated
+};
+
+// No search folders; tables must stay valid while the record is used.
+void PreproSettings_init(PreproSettings *s, const LexTables *tables);
+void PreproSettings_free(PreproSettings *s);
+// Adds a folder that is tried, in the order added, for a relative #include
+// name that cannot be opened relative to the working directory.
+void PreproSettings_addSearchDir(PreproSettings *s, const char *dir);
+// The first search folder (with prev absent) or the one after prev; none
+// after the last.
+const char *PreproSettings_nextSearchDir(const PreproSettings *s, const char *prev);
