@@ -15,6 +15,7 @@ const ArgsKey Args_keys[] = {
     {"dbg:", true, "nonzero: print the intermediate texts of x86asm and clang"},
     {"png:", false, "FILE: waitInf writes the window's picture to FILE and ends"},
     {"bin:", false, "FILE: x86asm also writes the bytes to FILE"},
+    {"rescan:", true, "nonzero: rescan every rewritten line whole (same text, slower)"},
 };
 const int32_t Args_keyCount = (int32_t)(sizeof Args_keys / sizeof Args_keys[0]);
 

@@ -103,6 +103,8 @@ int main(int argc, char **argv) {
   LexTables_init(&d.tables);
   PreproSettings_init(&d.prepro, &d.tables);
   Driver_addHeaderDirs(&d.prepro, argc > 0 ? argv[0] : nullptr);
+  // rescan:1 preprocesses with the full rescan of every rewritten line.
+  d.prepro.fullRescan = Args_number(argc, argv, "rescan:", "0") != 0;
   d.text = d.out = d.wrap = Buf_empty;
   d.stringPool = d.stringScratch = Buf_empty;
   VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);

@@ -1,10 +1,15 @@
 // Fuzz target: the whole preprocessor on an arbitrary source, given as the
 // immediate text "imm<f>:" followed by the fuzzer's bytes, in output mode 1
-// (line markers) and in mode 2 (plain text). The process works in an empty
-// folder, and the settings name no search folder, so an #include of a
-// relative name finds nothing.
+// (line markers) and in mode 2 (plain text). Each run is made twice, on the
+// fast path and with the full rescan of every rewritten line; the two must
+// give the same text, or stop with the same message. The process works in
+// an empty folder, and the settings name no search folder, so an #include
+// of a relative name finds nothing.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "fuzz_support.h"
 #include "prepro/preprocessor.h"
@@ -15,6 +20,7 @@ struct Input {
   const uint8_t *data;
   size_t size;
   PreproMode mode;
+  std::string out;  // what the run appended
 };
 
 constexpr char SPEC_HEAD[] = "imm<f>:";
@@ -31,8 +37,22 @@ void body(void *p) {
   Buf spec = Fuzz_exactBuf(bytes, SPEC_HEAD_LEN + in->size);
   Buf out = Buf_empty;
   Preprocessor_run(&prepro, spec, Buf_len(spec), in->mode, &out);
+  in->out.assign(out, (size_t)Buf_len(out));
   Buf_free(&out);
   Buf_free(&spec);
+}
+
+struct Result {
+  std::string out, fatal;
+  bool stopped;
+};
+
+Result runPath(const uint8_t *data, size_t size, PreproMode mode, bool fullRescan) {
+  Input in = {data, size, mode, std::string()};
+  prepro.fullRescan = fullRescan;
+  int stopped = Fuzz_run(body, &in);
+  prepro.fullRescan = false;
+  return {in.out, stopped ? std::string(fuzzFatalMessage) : std::string(), stopped != 0};
 }
 
 }  // namespace
@@ -47,8 +67,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > MAX_INPUT) return -1;
   for (PreproMode mode : {PREPRO_MARKED, PREPRO_PLAIN}) {
-    Input in = {data, size, mode};
-    Fuzz_run(body, &in);
+    Result fast = runPath(data, size, mode, false);
+    Result full = runPath(data, size, mode, true);
+    if (fast.stopped != full.stopped || fast.fatal != full.fatal ||
+        (!fast.stopped && fast.out != full.out)) {
+      std::fprintf(stderr, "the fast path and the full rescan differ (mode %d)\n", (int)mode);
+      std::abort();
+    }
   }
   return 0;
 }

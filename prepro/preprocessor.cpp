@@ -35,6 +35,7 @@ void Preprocessor_init(Preprocessor *P, const PreproSettings *settings) {
   P->sink = nullptr;
   P->includeData = nullptr;
   P->sinkData = nullptr;
+  P->fullRescan = settings->fullRescan;
   static const char *const builtins[] = {
       "ifdef     if    defined",
       "ifndef    if   !defined",

@@ -27,6 +27,7 @@ struct Preprocessor {
   Preprocessor_Sink sink;
   void *includeData;
   void *sinkData;
+  bool fullRescan;  // from the settings
 };
 
 // The state of the output sinks for one run.
@@ -48,6 +49,7 @@ enum PreproMode : int32_t {
   PREPRO_MARKED = 1,
   PREPRO_PLAIN = 2,
 };
+
 
 // Preprocesses spec and appends the result to out. With map given (plain
 // mode), it is filled with the origin of every line appended. Returns what

@@ -6,6 +6,7 @@
 void PreproSettings_init(PreproSettings *s, const LexTables *tables) {
   s->tables = tables;
   s->searchDirs = Buf_empty;
+  s->fullRescan = false;
 }
 
 void PreproSettings_free(PreproSettings *s) {

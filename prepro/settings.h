@@ -11,9 +11,15 @@
 struct PreproSettings {
   const LexTables *tables;
   Buf searchDirs;  // the folder names one after another, each zero-terminated
+  // Rewritten lines go back in front of the pending text and are read and
+  // scanned again from their start, instead of being rescanned from where
+  // the rewrite happened. Both ways give the same text; this one is the
+  // line loop in its plainest form, kept to check the other against it.
+  bool fullRescan;
 };
 
-// No search folders; tables must stay valid while the record is used.
+// No search folders, no full rescan; tables must stay valid while the
+// record is used.
 void PreproSettings_init(PreproSettings *s, const LexTables *tables);
 void PreproSettings_free(PreproSettings *s);
 // Adds a folder that is tried, in the order added, for a relative #include
