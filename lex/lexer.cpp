@@ -41,6 +41,16 @@ void LexTables_init(LexTables *t) {
       k = CLS_PUNCT;
     t->cls[c] = k;
   }
+  std::memset(t->bits2, 0, sizeof t->bits2);
+  std::memset(t->bits1, 0, sizeof t->bits1);
+  for (const int32_t *op = t->ops2; *op; op++)
+    t->bits2[(uint32_t)*op >> 6 & 1023] |= 1ull << (*op & 63);
+  for (const int32_t *op = t->ops1; *op; op++)
+    t->bits1[(uint32_t)*op >> 6 & 3] |= 1ull << (*op & 63);
+}
+
+static inline bool hasBit(const uint64_t *bits, uint32_t code) {
+  return (bits[code >> 6] >> (code & 63)) & 1;
 }
 
 static bool inTable(const int32_t *table, int32_t code) {
@@ -74,10 +84,10 @@ const char *Lexer_scan(Lexer *lx) {
     uint32_t code = 0;
     for (int i = 0; i < 4 && p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
     const LexTables *t = lx->tables;
-    if (inTable(t->ops4, (int32_t)code)) lx->len = 4;
+    if (t->ops4[0] && inTable(t->ops4, (int32_t)code)) lx->len = 4;
     else if (inTable(t->ops3, (int32_t)(code & 0xFFFFFF))) lx->len = 3, code &= 0xFFFFFF;
-    else if (inTable(t->ops2, (int32_t)(code & 0xFFFF))) lx->len = 2, code &= 0xFFFF;
-    else if (inTable(t->ops1, (int32_t)(code & 0xFF))) lx->len = 1, code &= 0xFF;
+    else if (hasBit(t->bits2, code & 0xFFFF)) lx->len = 2, code &= 0xFFFF;
+    else if (hasBit(t->bits1, code & 0xFF)) lx->len = 1, code &= 0xFF;
     else {
       lx->cls = CLS_BADOP;
       lx->len = 0;

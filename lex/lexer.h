@@ -42,6 +42,11 @@ enum : int32_t {
 struct LexTables {
   int32_t ops4[64], ops3[64], ops2[64], ops1[64];
   uint8_t cls[256];
+  // The two- and one-character operators again, as one bit per code, so
+  // that the scan tests them without walking the lists. Filled by
+  // LexTables_init from ops2 and ops1.
+  uint64_t bits2[65536 / 64];
+  uint64_t bits1[256 / 64];
 };
 
 struct Lexer {

@@ -1,6 +1,8 @@
-// Sorted tables of records keyed by (hash, length, bytes). The first and the
-// last record are probed before bisecting, so appending keys in ascending
-// order and missing keys outside the range cost at most two comparisons.
+// Sorted tables of records keyed by (hash, length, bytes), with a hash index
+// beside them. Lookups go through the index; the sorted array gives the
+// order of the records and the insert position, found by bisection, where
+// the first and the last record are probed first, so that appending keys in
+// ascending order costs at most two comparisons.
 #include "prepro/macro_table.h"
 
 #include <cstdlib>
@@ -16,31 +18,65 @@ void MacroTable_init(MacroTable *table, void (*freeItem)(void *)) {
   table->items = Buf_empty;
   table->freeItem = freeItem;
   table->hashes = Buf_empty;
-  table->filter = Buf_empty;
+  table->index = Buf_empty;
 }
 
-static inline int32_t filterBits(const MacroTable *table) { return Buf_len(table->filter) * 8; }
-
-static inline bool filterHas(const MacroTable *table, int32_t hash) {
-  uint32_t bit = (uint32_t)hash & (uint32_t)(filterBits(table) - 1);
-  return (((const uint8_t *)table->filter)[bit >> 3] >> (bit & 7)) & 1;
+static inline int32_t slotCount(const MacroTable *table) {
+  return Buf_len(table->index) / (int32_t)sizeof(MacroTable_Slot);
 }
 
-static inline void filterSet(MacroTable *table, int32_t hash) {
-  uint32_t bit = (uint32_t)hash & (uint32_t)(filterBits(table) - 1);
-  ((uint8_t *)table->filter)[bit >> 3] |= (uint8_t)(1u << (bit & 7));
+static inline MacroTable_Slot *slots(const MacroTable *table) {
+  return (MacroTable_Slot *)table->index;
 }
 
-// Keeps at least 8 filter bits per key, rebuilding from the hash array.
-static void filterGrow(MacroTable *table, int32_t count) {
-  int64_t bits = filterBits(table);
-  if (bits >= 8 * (int64_t)count && bits > 0) return;
-  if (bits < 512) bits = 512;
-  while (bits < 8 * (int64_t)count) bits *= 2;
-  Buf_setLen(&table->filter, 0);
-  Buf_zeroExtend(&table->filter, bits / 8);
+// Where the key is in the index, or the empty slot where it would go.
+static int32_t probe(const MacroTable *table, const TableKey *key) {
+  uint32_t mask = (uint32_t)slotCount(table) - 1;
+  const MacroTable_Slot *s = slots(table);
+  for (uint32_t i = (uint32_t)key->hash & mask;; i = (i + 1) & mask) {
+    if (!s[i].record) return (int32_t)i;
+    if (s[i].hash != key->hash) continue;
+    const TableKey *k = (const TableKey *)s[i].record;
+    if (k->len == key->len && (key->len == 0 || std::memcmp(k->name, key->name, (size_t)key->len) == 0))
+      return (int32_t)i;
+  }
+}
+
+static void indexAdd(MacroTable *table, void *record) {
+  const TableKey *key = (const TableKey *)record;
+  MacroTable_Slot *s = &slots(table)[probe(table, key)];
+  s->record = record;
+  s->hash = key->hash;
+}
+
+// Keeps the index at most half full, rebuilding it from the items.
+static void indexGrow(MacroTable *table, int32_t count) {
+  int64_t n = slotCount(table);
+  if (n >= 2 * (int64_t)count && n > 0) return;
+  if (n < 64) n = 64;
+  while (n < 2 * (int64_t)count) n *= 2;
+  Buf_setLen(&table->index, 0);
+  Buf_zeroExtend(&table->index, n * (int64_t)sizeof(MacroTable_Slot));
   for (int32_t i = 0; i < MacroTable_count(table); i++)
-    filterSet(table, ((const int32_t *)table->hashes)[i]);
+    indexAdd(table, MacroTable_items(table)[i]);
+}
+
+// Empties a slot and moves up the records of the same run that can no
+// longer be reached past the gap (deletion without tombstones).
+static void indexRemove(MacroTable *table, int32_t at) {
+  uint32_t mask = (uint32_t)slotCount(table) - 1;
+  MacroTable_Slot *s = slots(table);
+  uint32_t gap = (uint32_t)at;
+  s[gap].record = nullptr;
+  for (uint32_t i = (gap + 1) & mask; s[i].record; i = (i + 1) & mask) {
+    uint32_t home = (uint32_t)s[i].hash & mask;
+    // The record stays when its home lies cyclically in (gap, i].
+    bool stays = gap < i ? (home > gap && home <= i) : (home > gap || home <= i);
+    if (stays) continue;
+    s[gap] = s[i];
+    s[i].record = nullptr;
+    gap = i;
+  }
 }
 
 // MacroTable_compare(key, record i), deciding by the hash array first.
@@ -80,10 +116,8 @@ static int32_t locate(const MacroTable *table, const TableKey *key, int32_t *at)
 
 void *MacroTable_find(MacroTable *table, TableKey *key) {
   setHash(key);
-  if (Buf_len(table->filter) > 0 && !filterHas(table, key->hash)) return nullptr;
-  int32_t at;
-  int32_t i = locate(table, key, &at);
-  return i < 0 ? nullptr : MacroTable_items(table)[i];
+  if (Buf_len(table->index) == 0) return nullptr;
+  return slots(table)[probe(table, key)].record;
 }
 
 void *MacroTable_findText(MacroTable *table, const char *bytes, int32_t len) {
@@ -99,8 +133,9 @@ void *MacroTable_insert(MacroTable *table, void *record) {
   Buf_splice(&table->items, (int64_t)at * (int64_t)sizeof(void *), 0, &record, sizeof(void *));
   int32_t hash = ((TableKey *)record)->hash;
   Buf_splice(&table->hashes, (int64_t)at * 4, 0, &hash, 4);
-  filterGrow(table, MacroTable_count(table));
-  filterSet(table, hash);
+  int32_t before = slotCount(table);
+  indexGrow(table, MacroTable_count(table));
+  if (slotCount(table) == before) indexAdd(table, record);
   return nullptr;
 }
 
@@ -112,6 +147,7 @@ void *MacroTable_remove(MacroTable *table, TableKey *key) {
   void *record = MacroTable_items(table)[i];
   Buf_splice(&table->items, (int64_t)i * (int64_t)sizeof(void *), sizeof(void *), nullptr, 0);
   Buf_splice(&table->hashes, (int64_t)i * 4, 4, nullptr, 0);
+  indexRemove(table, probe(table, key));
   return record;
 }
 
@@ -121,8 +157,8 @@ void MacroTable_free(MacroTable *table) {
       table->freeItem(MacroTable_items(table)[i]);
   Buf_free(&table->items);
   Buf_free(&table->hashes);
-  Buf_free(&table->filter);
-  table->items = table->hashes = table->filter = Buf_empty;
+  Buf_free(&table->index);
+  table->items = table->hashes = table->index = Buf_empty;
 }
 
 void Macro_free(void *record) {

@@ -18,14 +18,14 @@ struct TableKey {
 struct MacroTable {
   Buf items;                    // record pointers in ascending key order
   void (*freeItem)(void *item); // releases one record, or none
-  // The records' hashes in the same order, so that a search reads one
+  // The records' hashes in the same order, so that a bisection reads one
   // dense array and touches a record only when the hashes are equal.
   Buf hashes;
-  // One bit per hash value modulo the filter size, set for every inserted
-  // key: most words of a text are no macro, and a clear bit answers
-  // "absent" without a search. Bits of removed keys stay set until the
-  // filter is rebuilt as the table grows.
-  Buf filter;
+  // Open-addressing hash index over the same records (MacroTable_Slot,
+  // a power of two of them, at most half used), so that a lookup costs one
+  // probe or two whatever the size of the table; the sorted items are kept
+  // for insert positions and for every walk over the table.
+  Buf index;
 };
 
 // One definition of a macro: its argument patterns (typed definitions
@@ -45,6 +45,11 @@ struct Macro {
 struct Pattern {
   TableKey key;  // the pattern text as written, brackets included
   Buf alts;      // Buf of accepted prefixes, one Buf each
+};
+
+struct MacroTable_Slot {
+  void *record;  // none: an empty slot
+  int32_t hash;
 };
 
 int32_t MacroTable_compare(const TableKey *a, const TableKey *b);

@@ -141,8 +141,8 @@ TEST(MacroTable, SingleRecord) {
   for (const char *s : {"", "onl", "only2", "ONLY", "a", "~"}) EXPECT_FALSE(tb.has(s)) << s;
 }
 
-// The quick "absent" answer must never hide a present key, also after
-// removals and after the table has grown past several filter sizes.
+// The hash index must never hide a present key, also after removals and
+// after the table has grown past several index sizes.
 TEST(MacroTable, RemovedAndReinsertedKeysAcrossGrowth) {
   Table tb;
   std::vector<Rec *> recs;
@@ -155,6 +155,33 @@ TEST(MacroTable, RemovedAndReinsertedKeysAcrossGrowth) {
   for (int i = 0; i < 5000; i += 4) ASSERT_EQ(nullptr, MacroTable_insert(&tb.t, recs[i]));
   for (int i = 0; i < 5000; i++)
     ASSERT_EQ(i % 2 == 1 || i % 4 == 0, tb.has("w" + std::to_string(i))) << i;
+  EXPECT_TRUE(tb.sorted());
+}
+
+// Random inserts and removals against a plain set: the hash index must find
+// exactly the keys present after every step, whatever runs of neighbouring
+// slots the removals open and close.
+TEST(MacroTable, RandomInsertsAndRemovalsMatchASet) {
+  Table tb;
+  std::mt19937 rng(7);
+  std::vector<Rec *> recs;
+  for (int i = 0; i < 300; i++) {
+    recs.push_back(rec("k" + std::to_string(i)));
+    tb.owned.push_back(recs.back());
+  }
+  std::vector<bool> in(recs.size(), false);
+  for (int step = 0; step < 4000; step++) {
+    size_t i = rng() % recs.size();
+    TableKey k = recs[i]->key;
+    if (in[i]) ASSERT_EQ(recs[i], MacroTable_remove(&tb.t, &k)) << step;
+    else ASSERT_EQ(nullptr, MacroTable_insert(&tb.t, recs[i])) << step;
+    in[i] = !in[i];
+    if (step % 50 != 0) continue;
+    for (size_t j = 0; j < recs.size(); j++) {
+      void *found = MacroTable_findText(&tb.t, recs[j]->text.data(), (int32_t)recs[j]->text.size());
+      ASSERT_EQ(in[j] ? recs[j] : nullptr, found) << step << " " << j;
+    }
+  }
   EXPECT_TRUE(tb.sorted());
 }
 
