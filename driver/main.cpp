@@ -9,6 +9,7 @@
 
 #include "driver/args.h"
 #include "driver/driver.h"
+#include "prepro/preprocessor.h"
 #include "prepro/source_files.h"
 #include "vm/natives.h"
 

@@ -24,7 +24,7 @@ Output runPath(const std::string &text, int mode, bool fullRescan) {
   Buf out = Buf_empty;
   Preprocessor_setFullRescan(fullRescan);
   testing::internal::CaptureStderr();
-  Preprocessor_run(spec.data(), (int32_t)spec.size(), mode, &out);
+  Preprocessor_run(spec.data(), (int32_t)spec.size(), (PreproMode)mode, &out);
   Output r{std::string(out, (size_t)Buf_len(out)), testing::internal::GetCapturedStderr()};
   Preprocessor_setFullRescan(false);
   Buf_free(&out);
