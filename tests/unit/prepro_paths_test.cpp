@@ -19,14 +19,14 @@ struct Output {
   bool operator==(const Output &o) const { return out == o.out && err == o.err; }
 };
 
-Output runPath(const std::string &text, int mode, bool fullRescan) {
+Output runPath(const std::string &text, PreproMode mode, bool fullRescan) {
   std::string spec = "imm<g.c>:" + text;
   Buf out = Buf_empty;
-  Preprocessor_setFullRescan(fullRescan);
+  PreproSettings settings = *Unit_prepro();
+  settings.fullRescan = fullRescan;
   testing::internal::CaptureStderr();
-  Preprocessor_run(spec.data(), (int32_t)spec.size(), (PreproMode)mode, &out);
+  Preprocessor_run(&settings, spec.data(), (int32_t)spec.size(), mode, &out);
   Output r{std::string(out, (size_t)Buf_len(out)), testing::internal::GetCapturedStderr()};
-  Preprocessor_setFullRescan(false);
   Buf_free(&out);
   return r;
 }
