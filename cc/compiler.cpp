@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "vm/native_names.h"
 
 struct BinaryOp {
   int32_t kind;  // the operator's bytes packed little-endian
@@ -33,8 +34,7 @@ static const BinaryOp binaryOps[] = {
 // The value of a native call: the natives leave their result in tmp0.
 static const char callResult[] = "tmp0";
 
-static const char *const nativeNames[] = {"printf", "openWin", "setPix", "flushWin",
-                                          "waitInf"};
+static const auto &nativeNames = Vm_nativeNames;
 
 void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   std::memset(c, 0, sizeof *c);

@@ -53,5 +53,5 @@ void Driver_clangMode(Driver *d) {
   Driver_loadWords(d);
   if (d->dbg) std::printf("\n\n");
   std::fflush(stdout);
-  Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs);
+  Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm);
 }

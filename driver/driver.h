@@ -23,7 +23,7 @@ struct Driver {
   PreproSettings prepro;   // the tables and the #include search folders
   Lexer lexer;
   VmCalc calc;
-  Buf stringPool, stringScratch;
+  VmHost vm;  // the VM's texts, png: state and graph window
   int32_t vmArgs[10];
   // Every mode reports through this one record; a run that met an error
   // ends with status 1 once everything has been printed.

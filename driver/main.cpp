@@ -11,7 +11,7 @@
 #include "driver/driver.h"
 #include "prepro/preprocessor.h"
 #include "prepro/source_files.h"
-#include "vm/natives.h"
+#include "vm/host.h"
 
 #if defined(__linux__)
 #include <unistd.h>
@@ -100,15 +100,15 @@ int main(int argc, char **argv) {
   d.argv = argv;
   d.spec = Args_lookup(argc, argv, "src:", "");
   d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
-  Vm_setPngPath(Args_lookup(argc, argv, "png:", ""));
+  VmHost_init(&d.vm);
+  VmHost_setPngPath(&d.vm, Args_lookup(argc, argv, "png:", ""));
   LexTables_init(&d.tables);
   PreproSettings_init(&d.prepro, &d.tables);
   Driver_addHeaderDirs(&d.prepro, argc > 0 ? argv[0] : nullptr);
   // rescan:1 preprocesses with the full rescan of every rewritten line.
   d.prepro.fullRescan = Args_number(argc, argv, "rescan:", "0") != 0;
   d.text = d.out = d.wrap = Buf_empty;
-  d.stringPool = d.stringScratch = Buf_empty;
-  VmCalc_init(&d.calc, &d.stringPool, &d.stringScratch);
+  VmCalc_init(&d.calc, &d.vm);
   Lexer_init(&d.lexer, &d.tables, nullptr, nullptr);
   std::memset(d.vmArgs, 0, sizeof d.vmArgs);
 
@@ -122,10 +122,8 @@ int main(int argc, char **argv) {
   }
 
   Buf_free(&d.calc.calc.scratch);
-  Buf_free4(&d.text, &d.out, &d.wrap, &d.stringScratch);
-  VmCalc_releaseTexts(&d.calc);
-  Pool_freeAll(&d.stringPool);
-  Buf_free(&d.stringPool);
+  Buf_free4(&d.text, &d.out, &d.wrap, nullptr);
+  VmHost_release(&d.vm);
   PreproSettings_free(&d.prepro);
   std::fflush(stdout);
   std::fflush(stderr);

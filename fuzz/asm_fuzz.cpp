@@ -34,9 +34,10 @@ static void body(void *p) {
   Buf src = Fuzz_exactBuf(in->data + 1, in->size - 1);
   int32_t srcLen = (int32_t)in->size - 1;
   Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
-  Buf pool = Buf_empty, scratch = Buf_empty;
+  VmHost host;
+  VmHost_init(&host);
   VmCalc vc;
-  VmCalc_init(&vc, &pool, &scratch);
+  VmCalc_init(&vc, &host);
   const char *items = src;
   int32_t itemsLen = srcLen;
   if (whole) {
@@ -56,10 +57,7 @@ static void body(void *p) {
   Assembler_passes(&as, &lx, &vc.calc, items, itemsLen, &out);
   lastByteCount = Buf_len(out);
   Buf_free(&vc.calc.scratch);
-  Buf_free(&scratch);
-  VmCalc_releaseTexts(&vc);
-  Pool_freeAll(&pool);
-  Buf_free(&pool);
+  VmHost_release(&host);
   Buf_free4(&text, &out, &wrap, &src);
 }
 
@@ -77,7 +75,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
                  fuzzFatalMessage);
     std::abort();
   }
-  Vm_forgetTexts();
   return 0;
 }
 
@@ -85,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0 || size > 1 << 20) return -1;
   Input in = {data, size};
   Fuzz_run(body, &in);
-  Vm_forgetTexts();
   return 0;
 }

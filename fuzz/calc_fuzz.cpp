@@ -68,15 +68,13 @@ static void body(void *p) {
   calcLoop(&plain, text, end);
   Buf_free(&plain.scratch);
 
-  Buf pool = Buf_empty, scratch = Buf_empty;
+  VmHost host;
+  VmHost_init(&host);
   VmCalc vc;
-  VmCalc_init(&vc, &pool, &scratch);
+  VmCalc_init(&vc, &host);
   calcLoop(&vc.calc, text, end);
   Buf_free(&vc.calc.scratch);
-  Buf_free(&scratch);
-  VmCalc_releaseTexts(&vc);
-  Pool_freeAll(&pool);
-  Buf_free(&pool);
+  VmHost_release(&host);
 
   // The splitter from the start of the text, as if an opening bracket stood
   // just before it; every item must lie inside the text.

@@ -26,6 +26,9 @@ struct Input {
   size_t size;
 };
 
+// Holds the window that every run draws into (opened once, before any run).
+static VmHost fuzzHost;
+
 static void body(void *p) {
   Input *in = (Input *)p;
   static uint8_t bytes[7 + (1 << 20)];
@@ -50,9 +53,12 @@ static void body(void *p) {
   Buf_setLen(&text, 0);
   Preprocessor_run(&prepro, wrap, -1, PREPRO_PLAIN, &text);
 
-  Buf pool = Buf_empty, scratch = Buf_empty;
+  VmHost host;
+  VmHost_init(&host);
+  host.window = fuzzHost.window;  // see LLVMFuzzerInitialize
+  host.windowHeld = true;
   VmCalc vc;
-  VmCalc_init(&vc, &pool, &scratch);
+  VmCalc_init(&vc, &host);
   Buf_setLen(&out, 0);
   Lexer_set(&lx, text, Buf_end(text));
   for (;;) {
@@ -67,13 +73,11 @@ static void body(void *p) {
   lastWordCount = Buf_len(out) / 4;
   int32_t args[10] = {0};
   int fault = 0;
-  Vm_runBounded((const int32_t *)out, Buf_len(out) / 4, 10, args, MAX_INSTRUCTIONS, &fault);
+  Vm_runBounded((const int32_t *)out, Buf_len(out) / 4, 10, args, MAX_INSTRUCTIONS, &fault,
+                nullptr, &host);
 
   Buf_free(&vc.calc.scratch);
-  Buf_free(&scratch);
-  VmCalc_releaseTexts(&vc);
-  Pool_freeAll(&pool);
-  Buf_free(&pool);
+  VmHost_release(&host);
   Buf_free4(&text, &out, &wrap, &spec);
 }
 
@@ -84,7 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");
   int32_t size[2] = {64, 48};  // see vm_fuzz.cpp: no run owns the window
   int fault = 0;
-  Vm_callNative(VM_OPEN_WIN, size, 2, true, &fault);
+  VmHost_init(&fuzzHost);
+  Vm_callNative(&fuzzHost, VM_OPEN_WIN, size, 2, true, &fault);
   // The harness must let a plain program through: the header found, no
   // fatal, Ent, Let and Lev loaded (16 words).
   static const uint8_t probe[] = "int x; x = 1;";
@@ -94,7 +99,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
                  fuzzFatalMessage);
     std::abort();
   }
-  Vm_forgetTexts();
   return 0;
 }
 
@@ -102,6 +106,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 1 << 20) return -1;
   Input in = {data, size};
   Fuzz_run(body, &in);
-  Vm_forgetTexts();
   return 0;
 }

@@ -62,12 +62,22 @@ static void loadWords(VmCalc *vc, const char *text, const char *end, Buf *words)
   }
 }
 
+// Holds the window that every run draws into. It is opened once, before any
+// run, so that no run owns it (a run abandoned through fatal releases what
+// it allocated) and openWin in a run returns at once, as the second call of
+// a process does.
+static VmHost fuzzHost;
+
 static void body(void *p) {
   Input *in = (Input *)p;
-  Buf words = Buf_empty, pool = Buf_empty, scratch = Buf_empty;
+  Buf words = Buf_empty;
   Buf text = Buf_empty;
+  VmHost host;
+  VmHost_init(&host);
+  host.window = fuzzHost.window;
+  host.windowHeld = true;
   VmCalc vc;
-  VmCalc_init(&vc, &pool, &scratch);
+  VmCalc_init(&vc, &host);
   if (in->size > 0 && (in->data[0] & 1)) {
     text = Fuzz_exactBuf(in->data + 1, in->size - 1);
     loadWords(&vc, text, text + in->size - 1, &words);
@@ -76,25 +86,21 @@ static void body(void *p) {
   }
   int32_t args[10] = {0};
   int fault = 0;
-  Vm_runBounded((const int32_t *)words, Buf_len(words) / 4, 10, args, MAX_INSTRUCTIONS, &fault);
+  Vm_runBounded((const int32_t *)words, Buf_len(words) / 4, 10, args, MAX_INSTRUCTIONS, &fault,
+                nullptr, &host);
   Buf_free(&words);
   if (text != Buf_empty) Buf_free(&text);
   Buf_free(&vc.calc.scratch);
-  Buf_free(&scratch);
-  VmCalc_releaseTexts(&vc);
-  Pool_freeAll(&pool);
-  Buf_free(&pool);
+  VmHost_release(&host);
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   LexTables_init(&tables);
   Fuzz_isolate(true);
-  // The window is opened once, before any run, so that no run owns it (a
-  // run abandoned through fatal releases what it allocated) and later
-  // openWin calls return at once, as the second call of a process does.
   int32_t size[2] = {64, 48};
   int fault = 0;
-  Vm_callNative(VM_OPEN_WIN, size, 2, true, &fault);
+  VmHost_init(&fuzzHost);
+  Vm_callNative(&fuzzHost, VM_OPEN_WIN, size, 2, true, &fault);
   return 0;
 }
 
@@ -102,7 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 1 << 20) return -1;
   Input in = {data, size};
   Fuzz_run(body, &in);
-  // Texts the resolver entered must all be forgotten, even after a fatal.
-  Vm_forgetTexts();
   return 0;
 }

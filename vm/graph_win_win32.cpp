@@ -37,8 +37,10 @@ static void GraphWin_fillBitmapInfo(GraphWin *w) {
   std::memcpy(w->bitmapInfo, &h, sizeof h);
 }
 
+// The window carries its record in its user data, set right after the
+// window is made and before its first paint.
 static LRESULT CALLBACK GraphWin_windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  GraphWin *w = currentGraphWin;
+  GraphWin *w = (GraphWin *)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
   switch (msg) {
     case WM_CLOSE:
       return 0;  // the graph window stays open until the process ends
@@ -76,7 +78,10 @@ static DWORD WINAPI GraphWin_thread(LPVOID arg) {
                                    LR_SHARED | LR_DEFAULTSIZE);
   wc.hbrBackground = (HBRUSH)(INT_PTR)(COLOR_INACTIVEBORDER + 1);
   wc.lpszClassName = w->name;
-  if (!RegisterClassExA(&wc)) return 1;
+  if (!RegisterClassExA(&wc)) {
+    GraphWin_setShown(w, "cannot register the window class");
+    return 1;
+  }
 
   RECT r = {0, 0, w->width, w->height};
   AdjustWindowRect(&r, graphWinStyle, FALSE);
@@ -85,9 +90,12 @@ static DWORD WINAPI GraphWin_thread(LPVOID arg) {
                               nullptr);
   if (!hwnd) {
     UnregisterClassA(w->name, inst);
+    GraphWin_setShown(w, "cannot create the window");
     return 1;
   }
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)w);
   __atomic_store_n(&w->windowHandle, (void *)hwnd, __ATOMIC_RELEASE);
+  GraphWin_setShown(w, nullptr);
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 
@@ -99,14 +107,20 @@ static DWORD WINAPI GraphWin_thread(LPVOID arg) {
     DispatchMessageA(&m);
   }
   UnregisterClassA(w->name, inst);
+  GraphWin_setShown(w, "the window thread stopped");
   return 0;
 }
 
-void GraphWin_start(GraphWin *w) {
+bool GraphWin_start(GraphWin *w) {
   if (!w->instanceHandle) w->instanceHandle = (void *)GetModuleHandleA(nullptr);
   GraphWin_fillBitmapInfo(w);
   HANDLE t = CreateThread(nullptr, 0, GraphWin_thread, w, 0, nullptr);
-  if (t) CloseHandle(t);  // the thread runs on; its handle is not needed
+  if (!t) {
+    GraphWin_setShown(w, "cannot start the window thread");
+    return false;
+  }
+  CloseHandle(t);  // the thread runs on; its handle is not needed
+  return true;
 }
 
 void GraphWin_repaint(GraphWin *w) {

@@ -2,7 +2,8 @@
 // makes every X call, so Xlib needs no thread support; the program's thread
 // asks it to repaint through a pipe and waits, for a bounded time, until the
 // picture has reached the server. Without a display, or when the server
-// refuses the window, the thread ends and nothing is shown.
+// refuses the window, the thread ends, nothing is shown, and the record
+// says why.
 #include "vm/graph_win.h"
 
 #include <X11/Xlib.h>
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // X limits a window side to 16 bits; larger pictures get no window.
@@ -32,6 +35,7 @@ static GraphWin *graphShown;  // the record whose window the thread shows
 static bool graphReady, graphGone;
 static int graphWake[2] = {-1, -1};  // repaint requests: read end, write end
 static int graphXError;              // last protocol error code, 0 for none
+static char graphNoDisplay[320];     // why no display could be opened
 
 static void GraphWin_setState(bool ready, bool gone, uint64_t served) {
   pthread_mutex_lock(&graphLock);
@@ -53,6 +57,7 @@ static int GraphWin_onXError(Display *, XErrorEvent *e) {
 // exit the process if this handler returned, so the window thread ends here;
 // only that thread makes X calls, so it is the one that is in this handler.
 static int GraphWin_onIoError(Display *) {
+  GraphWin_setShown(graphShown, "the display went away");
   GraphWin_setState(false, true, 0);
   pthread_exit(nullptr);
 }
@@ -153,6 +158,12 @@ static void *GraphWin_thread(void *arg) {
   GraphWin *w = (GraphWin *)arg;
   Display *dpy = XOpenDisplay(nullptr);
   if (!dpy) {
+    const char *name = std::getenv("DISPLAY");
+    if (name && *name)
+      std::snprintf(graphNoDisplay, sizeof graphNoDisplay, "cannot open display \"%.256s\"", name);
+    else
+      std::snprintf(graphNoDisplay, sizeof graphNoDisplay, "DISPLAY is not set");
+    GraphWin_setShown(w, graphNoDisplay);
     GraphWin_setState(false, true, 0);
     return nullptr;
   }
@@ -161,7 +172,8 @@ static void *GraphWin_thread(void *arg) {
   XVisualInfo vi;
   Window win = 0;
   XImage *img = nullptr;
-  if (GraphWin_findVisual(dpy, &vi)) {
+  bool visual = GraphWin_findVisual(dpy, &vi);
+  if (visual) {
     graphXError = 0;
     win = GraphWin_create(dpy, w, &vi);
     XSync(dpy, False);
@@ -176,6 +188,8 @@ static void *GraphWin_thread(void *arg) {
       img->data = nullptr;
       XDestroyImage(img);
     }
+    GraphWin_setShown(w, visual ? "the display refused the window"
+                                : "the display has no 24-bit TrueColor visual");
     GraphWin_setState(false, true, 0);
     XCloseDisplay(dpy);
     return nullptr;
@@ -186,21 +200,32 @@ static void *GraphWin_thread(void *arg) {
   img->byte_order = *(const unsigned char *)&probe ? LSBFirst : MSBFirst;
   GC gc = XCreateGC(dpy, win, 0, nullptr);
   __atomic_store_n(&w->windowHandle, (void *)(uintptr_t)win, __ATOMIC_RELEASE);
+  GraphWin_setShown(w, nullptr);
   GraphWin_setState(true, false, 0);
   GraphWin_loop(dpy, win, gc, img);
+  GraphWin_setShown(w, "the window thread stopped");
   GraphWin_setState(false, true, 0);
   return nullptr;
 }
 
-void GraphWin_start(GraphWin *w) {
-  if (!w || !w->pixels || w->width <= 0 || w->height <= 0 ||
-      w->width > GRAPHWIN_MAX_SIDE || w->height > GRAPHWIN_MAX_SIDE)
-    return;
+bool GraphWin_start(GraphWin *w) {
+  if (!w) return false;
+  if (!w->pixels || w->width <= 0 || w->height <= 0) {
+    GraphWin_setShown(w, "the picture has no pixels");
+    return false;
+  }
+  if (w->width > GRAPHWIN_MAX_SIDE || w->height > GRAPHWIN_MAX_SIDE) {
+    GraphWin_setShown(w, "an X window has at most 32767 pixels a side");
+    return false;
+  }
   pthread_mutex_lock(&graphLock);
   bool again = graphShown != nullptr;
   if (!again) graphShown = w;
   pthread_mutex_unlock(&graphLock);
-  if (again) return;
+  if (again) {
+    GraphWin_setShown(w, "a process shows one graph window");
+    return false;
+  }
   pthread_condattr_t ca;
   pthread_condattr_init(&ca);
   pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
@@ -208,7 +233,11 @@ void GraphWin_start(GraphWin *w) {
   pthread_condattr_destroy(&ca);
   // Both ends stay open for the life of the process, so a request written
   // after the thread has ended never raises SIGPIPE.
-  if (pipe2(graphWake, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (pipe2(graphWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    GraphWin_setShown(w, "cannot start the window thread");
+    GraphWin_setState(false, true, 0);
+    return true;  // graphShown keeps it
+  }
   // The window thread takes no signals: they stay with the program's
   // thread, and a write to a dead server fails instead of raising SIGPIPE.
   sigset_t all, old;
@@ -218,9 +247,14 @@ void GraphWin_start(GraphWin *w) {
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  if (pthread_create(&thread, &attr, GraphWin_thread, w) != 0) GraphWin_setState(false, true, 0);
+  if (pthread_create(&thread, &attr, GraphWin_thread, w) != 0) {
+    GraphWin_setShown(w, "cannot start the window thread");
+    GraphWin_setState(false, true, 0);
+  }
   pthread_attr_destroy(&attr);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  // The record stays the shown one (graphShown) for the rest of the process.
+  return true;
 }
 
 void GraphWin_repaint(GraphWin *w) {

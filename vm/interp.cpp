@@ -15,6 +15,9 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(ORKA_VM_SWITCH)
 #define VM_THREADED 1
+#elif defined(__GNUC__) || defined(__clang__)
+// The switch over VmOpcode must name every opcode of the list.
+#pragma GCC diagnostic error "-Wswitch"
 #endif
 
 namespace {
@@ -113,11 +116,29 @@ static int32_t execute(VmMachine *m) {
     if constexpr (COUNTED) { if (--budget < 0) FAULT(VM_FAULT_LIMIT); } \
   } while (0)
 
+// Operand checks of a checked run, by what the opcode list says each word
+// is; labels are checked when a jump is taken.
+#define CK_KIND(kind, x) \
+  if constexpr ((kind) == VM_OPND_R) { CK_I(x) } \
+  else if constexpr ((kind) == VM_OPND_D) { CK_D(x) } \
+  else if constexpr ((kind) == VM_OPND_M) { CK_M(x) } \
+  else if constexpr ((kind) == VM_OPND_M2) { CK_M(x) CK_M(NEXT_INDEX(x)) }
+#define OPERANDS(name) \
+  CK_KIND(VmOp_info[name].operand[0], a) \
+  CK_KIND(VmOp_info[name].operand[1], b) \
+  CK_KIND(VmOp_info[name].operand[2], c)
+// The right operand X: the register C or the word C itself, as the list
+// says (for doubles the word C is a single-precision immediate).
+#define X_INT(name) (VmOp_info[name].operand[2] == VM_OPND_R ? I[c] : c)
+#define X_DBL(name) (VmOp_info[name].operand[2] == VM_OPND_D ? D[c] : F(c))
+// Words of the continuation groups of the instruction at ip - 4.
+#define MORE_WORDS(name) (4 * (VmOp_info[name].groups - 1))
+
 #ifdef VM_THREADED
   // Threaded code: before the run, every group's first word is replaced by
   // the distance of its handler from the first one, so dispatch is an add
   // and a jump with no table read in between.
-#define VM_LABEL_OFFSET(name) (int32_t)((const char *)&&L_##name - (const char *)&&L_Nop),
+#define VM_LABEL_OFFSET(name, ...) (int32_t)((const char *)&&L_##name - (const char *)&&L_Nop),
   static const int32_t handlerOffsets[VM_OPCODE_COUNT + 1] = {
       VM_OPCODES(VM_LABEL_OFFSET)(int32_t)((const char *)&&L_VM_OPCODE_COUNT - (const char *)&&L_Nop)};
 #undef VM_LABEL_OFFSET
@@ -126,15 +147,15 @@ static int32_t execute(VmMachine *m) {
 #define vmcase(l) L_##l:
 #define vmbreak do { FETCH(); vmdispatch(op) } while (0)
 #else
-#define vmdispatch(o) switch (o)
+  // Every opcode of the list, and the stop group, must have its case.
+#define vmdispatch(o) switch ((VmOpcode)(o))
 #define vmcase(l) case l:
 #define vmbreak break
 #endif
 
-#define INT_RI(name, expr) vmcase(name) { CK_I(a); CK_I(b); int32_t x = I[b], y = c; I[a] = (expr); } vmbreak;
-#define INT_RR(name, expr) vmcase(name) { CK_I(a); CK_I(b); CK_I(c); int32_t x = I[b], y = I[c]; I[a] = (expr); } vmbreak;
-#define DIVISION(name, extraCheck, xv, yv, isMod) vmcase(name) { \
-    CK_I(a); CK_I(b); extraCheck \
+#define INT_OP(name, expr) vmcase(name) { OPERANDS(name) int32_t x = I[b], y = X_INT(name); I[a] = (expr); } vmbreak;
+#define DIVISION(name, xv, yv, isMod) vmcase(name) { \
+    OPERANDS(name) \
     int32_t x = (xv), y = (yv); \
     if (y == 0) FAULT(VM_FAULT_DIV_ZERO); \
     if (y == -1) { \
@@ -142,15 +163,11 @@ static int32_t execute(VmMachine *m) {
       I[a] = (isMod) ? 0 : wrapSub(0, x); \
     } else I[a] = (isMod) ? x % y : x / y; \
   } vmbreak;
-#define BRANCH_RI(name, rel) vmcase(name) { CK_I(b); if (I[b] rel c) JUMP(a); } vmbreak;
-#define BRANCH_RR(name, rel) vmcase(name) { CK_I(b); CK_I(c); if (I[b] rel I[c]) JUMP(a); } vmbreak;
-#define DBL_UNARY(name, expr) vmcase(name) { CK_D(a); CK_D(b); double x = D[b]; D[a] = (expr); } vmbreak;
-#define DBL_F(name, expr) vmcase(name) { CK_D(a); CK_D(b); double x = D[b], f = F(c); D[a] = (expr); } vmbreak;
-#define DBL_D(name, expr) vmcase(name) { CK_D(a); CK_D(b); CK_D(c); double x = D[b], y = D[c]; D[a] = (expr); } vmbreak;
-#define DSET_F(name, rel) vmcase(name) { CK_I(a); CK_D(b); I[a] = D[b] rel F(c); } vmbreak;
-#define DSET_D(name, rel) vmcase(name) { CK_I(a); CK_D(b); CK_D(c); I[a] = D[b] rel D[c]; } vmbreak;
-#define DBRANCH_F(name, rel) vmcase(name) { CK_D(b); if (D[b] rel F(c)) JUMP(a); } vmbreak;
-#define DBRANCH_D(name, rel) vmcase(name) { CK_D(b); CK_D(c); if (D[b] rel D[c]) JUMP(a); } vmbreak;
+#define BRANCH(name, rel) vmcase(name) { OPERANDS(name) if (I[b] rel X_INT(name)) JUMP(a); } vmbreak;
+#define DBL_UNARY(name, expr) vmcase(name) { OPERANDS(name) double x = D[b]; D[a] = (expr); } vmbreak;
+#define DBL_OP(name, expr) vmcase(name) { OPERANDS(name) double x = D[b], y = X_DBL(name); D[a] = (expr); } vmbreak;
+#define DSET(name, rel) vmcase(name) { OPERANDS(name) I[a] = D[b] rel X_DBL(name); } vmbreak;
+#define DBRANCH(name, rel) vmcase(name) { OPERANDS(name) if (D[b] rel X_DBL(name)) JUMP(a); } vmbreak;
 
   for (;;) {
     FETCH();
@@ -159,68 +176,69 @@ static int32_t execute(VmMachine *m) {
       vmcase(Jmp_T) JUMP(a); vmbreak;
       vmcase(Halt_I) result = a; goto halted;
 
-      vmcase(Let_RI) CK_I(a); I[a] = b; vmbreak;
-      vmcase(Let_RR) CK_I(a); CK_I(b); I[a] = I[b]; vmbreak;
-      INT_RI(Or_RRI, x | y) INT_RR(Or_RRR, x | y)
-      INT_RI(Xor_RRI, x ^ y) INT_RR(Xor_RRR, x ^ y)
-      INT_RI(And_RRI, x & y) INT_RR(And_RRR, x & y)
-      INT_RI(Shl_RRI, shl(x, y)) INT_RR(Shl_RRR, shl(x, y))
-      INT_RI(Shr_RRI, shr(x, y)) INT_RR(Shr_RRR, shr(x, y))
-      INT_RI(Add_RRI, wrapAdd(x, y)) INT_RR(Add_RRR, wrapAdd(x, y))
-      INT_RI(Sub_RRI, wrapSub(x, y)) INT_RR(Sub_RRR, wrapSub(x, y))
-      INT_RI(Mul_RRI, wrapMul(x, y)) INT_RR(Mul_RRR, wrapMul(x, y))
-      vmcase(Sub_RIR) CK_I(a); CK_I(b); I[a] = wrapSub(c, I[b]); vmbreak;
-      DIVISION(Div_RRI, , I[b], c, false)
-      DIVISION(Div_RRR, CK_I(c), I[b], I[c], false)
-      DIVISION(Mod_RRI, , I[b], c, true)
-      DIVISION(Mod_RRR, CK_I(c), I[b], I[c], true)
-      DIVISION(Div_RIR, , c, I[b], false)
-      DIVISION(Mod_RIR, , c, I[b], true)
+      vmcase(Let_RI) OPERANDS(Let_RI) I[a] = b; vmbreak;
+      vmcase(Let_RR) OPERANDS(Let_RR) I[a] = I[b]; vmbreak;
+      INT_OP(Or_RRI, x | y) INT_OP(Or_RRR, x | y)
+      INT_OP(Xor_RRI, x ^ y) INT_OP(Xor_RRR, x ^ y)
+      INT_OP(And_RRI, x & y) INT_OP(And_RRR, x & y)
+      INT_OP(Shl_RRI, shl(x, y)) INT_OP(Shl_RRR, shl(x, y))
+      INT_OP(Shr_RRI, shr(x, y)) INT_OP(Shr_RRR, shr(x, y))
+      INT_OP(Add_RRI, wrapAdd(x, y)) INT_OP(Add_RRR, wrapAdd(x, y))
+      INT_OP(Sub_RRI, wrapSub(x, y)) INT_OP(Sub_RRR, wrapSub(x, y))
+      INT_OP(Mul_RRI, wrapMul(x, y)) INT_OP(Mul_RRR, wrapMul(x, y))
+      vmcase(Sub_RIR) OPERANDS(Sub_RIR) I[a] = wrapSub(c, I[b]); vmbreak;
+      DIVISION(Div_RRI, I[b], X_INT(Div_RRI), false)
+      DIVISION(Div_RRR, I[b], X_INT(Div_RRR), false)
+      DIVISION(Mod_RRI, I[b], X_INT(Mod_RRI), true)
+      DIVISION(Mod_RRR, I[b], X_INT(Mod_RRR), true)
+      DIVISION(Div_RIR, c, I[b], false)
+      DIVISION(Mod_RIR, c, I[b], true)
 
       vmcase(Mul64Shr_RRRI) {
-        CK_I(a); CK_I(b); CK_I(c);
-        if (ip + 4 > codeEnd) FAULT(VM_FAULT_OFF_END);
+        OPERANDS(Mul64Shr_RRRI)
+        if (ip + MORE_WORDS(Mul64Shr_RRRI) > codeEnd) FAULT(VM_FAULT_OFF_END);
+        static_assert(VmOp_info[Mul64Shr_RRRI].more[0] == VM_OPND_I, "the shift is word 5");
         I[a] = mul64Shr(I[b], I[c], ip[1]);
-        ip += 4;
+        ip += MORE_WORDS(Mul64Shr_RRRI);
       } vmbreak;
-      vmcase(Cos_RR) CK_I(a); CK_I(b); I[a] = roundAway(std::cos(I[b] * K) * FIX_ONE); vmbreak;
-      vmcase(Sin_RR) CK_I(a); CK_I(b); I[a] = roundAway(std::sin(I[b] * K) * FIX_ONE); vmbreak;
+      vmcase(Cos_RR) OPERANDS(Cos_RR) I[a] = roundAway(std::cos(I[b] * K) * FIX_ONE); vmbreak;
+      vmcase(Sin_RR) OPERANDS(Sin_RR) I[a] = roundAway(std::sin(I[b] * K) * FIX_ONE); vmbreak;
       vmcase(Sqrt_RR) {
-        CK_I(a); CK_I(b);
+        OPERANDS(Sqrt_RR)
         int32_t x = I[b];
         I[a] = x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE);
       } vmbreak;
 
-      INT_RI(Clt_RRI, x < y) INT_RR(Clt_RRR, x < y)
-      INT_RI(Cge_RRI, x >= y) INT_RR(Cge_RRR, x >= y)
-      INT_RI(Cle_RRI, x <= y) INT_RR(Cle_RRR, x <= y)
-      INT_RI(Cgt_RRI, x > y) INT_RR(Cgt_RRR, x > y)
-      INT_RI(Ceq_RRI, x == y) INT_RR(Ceq_RRR, x == y)
-      INT_RI(Cne_RRI, x != y) INT_RR(Cne_RRR, x != y)
-      BRANCH_RI(Jlt_TRI, <) BRANCH_RR(Jlt_TRR, <)
-      BRANCH_RI(Jge_TRI, >=) BRANCH_RR(Jge_TRR, >=)
-      BRANCH_RI(Jle_TRI, <=) BRANCH_RR(Jle_TRR, <=)
-      BRANCH_RI(Jgt_TRI, >) BRANCH_RR(Jgt_TRR, >)
-      BRANCH_RI(Jeq_TRI, ==) BRANCH_RR(Jeq_TRR, ==)
-      BRANCH_RI(Jne_TRI, !=) BRANCH_RR(Jne_TRR, !=)
+      INT_OP(Clt_RRI, x < y) INT_OP(Clt_RRR, x < y)
+      INT_OP(Cge_RRI, x >= y) INT_OP(Cge_RRR, x >= y)
+      INT_OP(Cle_RRI, x <= y) INT_OP(Cle_RRR, x <= y)
+      INT_OP(Cgt_RRI, x > y) INT_OP(Cgt_RRR, x > y)
+      INT_OP(Ceq_RRI, x == y) INT_OP(Ceq_RRR, x == y)
+      INT_OP(Cne_RRI, x != y) INT_OP(Cne_RRR, x != y)
+      BRANCH(Jlt_TRI, <) BRANCH(Jlt_TRR, <)
+      BRANCH(Jge_TRI, >=) BRANCH(Jge_TRR, >=)
+      BRANCH(Jle_TRI, <=) BRANCH(Jle_TRR, <=)
+      BRANCH(Jgt_TRI, >) BRANCH(Jgt_TRR, >)
+      BRANCH(Jeq_TRI, ==) BRANCH(Jeq_TRR, ==)
+      BRANCH(Jne_TRI, !=) BRANCH(Jne_TRR, !=)
 
-      vmcase(Get_RM) CK_I(a); CK_M(b); I[a] = *AREA(b); vmbreak;
-      vmcase(Put_MR) CK_M(a); CK_I(b); *AREA(a) = I[b]; vmbreak;
-      vmcase(Put_MI) CK_M(a); *AREA(a) = b; vmbreak;
+      vmcase(Get_RM) OPERANDS(Get_RM) I[a] = *AREA(b); vmbreak;
+      vmcase(Put_MR) OPERANDS(Put_MR) *AREA(a) = I[b]; vmbreak;
+      vmcase(Put_MI) OPERANDS(Put_MI) *AREA(a) = b; vmbreak;
       vmcase(Put_MQ) {
+        OPERANDS(Put_MQ)
         int32_t a1 = NEXT_INDEX(a);
-        CK_M(a); CK_M(a1);
         *AREA(a) = b;
         *AREA(a1) = c;
       } vmbreak;
       vmcase(Get_DM) {
+        OPERANDS(Get_DM)
         int32_t b1 = NEXT_INDEX(b);
-        CK_D(a); CK_M(b); CK_M(b1);
         D[a] = Q(*AREA(b), *AREA(b1));
       } vmbreak;
       vmcase(Put_MD) {
+        OPERANDS(Put_MD)
         int32_t a1 = NEXT_INDEX(a);
-        CK_M(a); CK_M(a1); CK_D(b);
         uint64_t bits = std::bit_cast<uint64_t>(D[b]);
         *AREA(a) = (int32_t)(uint32_t)bits;
         *AREA(a1) = (int32_t)(uint32_t)(bits >> 32);
@@ -240,21 +258,28 @@ static int32_t execute(VmMachine *m) {
       } vmbreak;
 
       vmcase(CallNative_NIR) {
-        int32_t groups = b == 0 ? 1 : b <= 3 ? 2 : b <= 6 ? 3 : b <= 9 ? 4 : 0;
+        int32_t groups = VmOp_groups(CallNative_NIR, b);
         if (groups == 0) FAULT(VM_FAULT_NATIVE_ARGS);
         int native = Vm_nativeIndex(a);
         if (native < 0) FAULT(VM_FAULT_NOT_NATIVE);
         if (ip + 4 * (groups - 1) > codeEnd) FAULT(VM_FAULT_OFF_END);
+        // Every register word of the form's groups is read and passed.
+        constexpr const VmOperand *more = VmOp_info[CallNative_NIR].more;
+        static_assert(more[0] == VM_OPND_R && more[1] == VM_OPND_R && more[2] == VM_OPND_R,
+                      "native arguments are integer registers");
         int32_t values[9];
         int32_t passed = 3 * (groups - 1);
-        for (int32_t k = 0; k < passed; k++) {
-          int32_t r = ip[(k / 3) * 4 + 1 + k % 3];
-          CK_I(r);
-          values[k] = I[r];
+        for (int32_t e = 0; e < groups - 1; e++) {
+          const int32_t *w = ip + 4 * e;
+          CK_KIND(more[0], w[1]) CK_KIND(more[1], w[2]) CK_KIND(more[2], w[3])
+          values[3 * e] = I[w[1]];
+          values[3 * e + 1] = I[w[2]];
+          values[3 * e + 2] = I[w[3]];
         }
-        CK_I(c);
+        OPERANDS(CallNative_NIR)
         int nativeFault = VM_OK;
-        int32_t r = Vm_callNative(native, values, b < 0 ? passed : b, m->bounded, &nativeFault);
+        int32_t r = Vm_callNative(m->host, native, values, b < 0 ? passed : b, m->bounded,
+                                  &nativeFault);
         if (nativeFault) FAULT(nativeFault);
         I[c] = r;
         ip += 4 * (groups - 1);
@@ -262,7 +287,7 @@ static int32_t execute(VmMachine *m) {
 
       vmcase(Ent_III) {
         if (a < 0 || b < 0 || c < 0) FAULT(VM_FAULT_FRAME_SIZE);
-        if (ip + 4 > codeEnd) FAULT(VM_FAULT_OFF_END);
+        if (ip + MORE_WORDS(Ent_III) > codeEnd) FAULT(VM_FAULT_OFF_END);
         int64_t evenA = ((int64_t)a + 1) & ~(int64_t)1, evenC = ((int64_t)c + 1) & ~(int64_t)1;
         int64_t len = Buf_len(m->store);
         int64_t size = 4 * (evenA + evenC) + 8 * (int64_t)b;
@@ -282,7 +307,7 @@ static int32_t execute(VmMachine *m) {
         if (size > 0) std::memset(m->store + len, 0, (size_t)size);
         depth++;
         LOAD_AREAS();
-        ip += 4;
+        ip += MORE_WORDS(Ent_III);
       } vmbreak;
 
       vmcase(Lev_III) {
@@ -299,39 +324,38 @@ static int32_t execute(VmMachine *m) {
         LOAD_AREAS();
       } vmbreak;
 
-      vmcase(Let_DF) CK_D(a); D[a] = F(b); vmbreak;
-      vmcase(Let_DD) CK_D(a); CK_D(b); D[a] = D[b]; vmbreak;
-      vmcase(Let_DR) CK_D(a); CK_I(b); D[a] = (double)I[b]; vmbreak;
-      vmcase(Let_RD) CK_I(a); CK_D(b); I[a] = toInt(D[b]); vmbreak;
-      vmcase(Let_DQ) CK_D(a); D[a] = Q(b, c); vmbreak;
+      vmcase(Let_DF) OPERANDS(Let_DF) D[a] = F(b); vmbreak;
+      vmcase(Let_DD) OPERANDS(Let_DD) D[a] = D[b]; vmbreak;
+      vmcase(Let_DR) OPERANDS(Let_DR) D[a] = (double)I[b]; vmbreak;
+      vmcase(Let_RD) OPERANDS(Let_RD) I[a] = toInt(D[b]); vmbreak;
+      vmcase(Let_DQ) OPERANDS(Let_DQ) D[a] = Q(b, c); vmbreak;
 
-      DBL_F(Sub_DFD, f - x) DBL_F(Div_DFD, f / x) DBL_F(Add_DDF, f + x)
-      DBL_D(Add_DDD, y + x) DBL_F(Sub_DDF, x - f) DBL_D(Sub_DDD, x - y)
-      DBL_F(Mul_DDF, f * x) DBL_D(Mul_DDD, y * x) DBL_F(Div_DDF, x / f)
-      DBL_D(Div_DDD, x / y)
+      DBL_OP(Sub_DFD, y - x) DBL_OP(Div_DFD, y / x) DBL_OP(Add_DDF, y + x)
+      DBL_OP(Add_DDD, y + x) DBL_OP(Sub_DDF, x - y) DBL_OP(Sub_DDD, x - y)
+      DBL_OP(Mul_DDF, y * x) DBL_OP(Mul_DDD, y * x) DBL_OP(Div_DDF, x / y)
+      DBL_OP(Div_DDD, x / y)
 
       DBL_UNARY(Fabs_DD, std::fabs(x)) DBL_UNARY(Sqrt_DD, std::sqrt(x))
       DBL_UNARY(Exp_DD, std::exp(x)) DBL_UNARY(Log_DD, std::log(x))
       DBL_UNARY(Cos_DD, std::cos(x)) DBL_UNARY(Sin_DD, std::sin(x))
-      DBL_UNARY(Tan_DD, std::tan(x)) DBL_D(Pow_DDD, std::pow(x, y))
+      DBL_UNARY(Tan_DD, std::tan(x)) DBL_OP(Pow_DDD, std::pow(x, y))
       vmcase(Floor_DD) vmcase(Floor_DD_89) vmcase(Floor_DD_90) vmcase(Floor_DD_91)
-      vmcase(Floor_DD_92) vmcase(Floor_DD_93) vmcase(Floor_DD_94)
-        CK_D(a); CK_D(b); D[a] = std::floor(D[b]); vmbreak;
+      vmcase(Floor_DD_92) vmcase(Floor_DD_93) DBL_UNARY(Floor_DD_94, std::floor(x))
       DBL_UNARY(Ceil_DD, std::ceil(x))
 
-      DSET_F(Clt_RDF, <) DSET_D(Clt_RDD, <)
-      DSET_F(Cge_RDF, >=) DSET_D(Cge_RDD, >=)
-      DSET_F(Cle_RDF, <=) DSET_D(Cle_RDD, <=)
-      DSET_F(Cgt_RDF, >) DSET_D(Cgt_RDD, >)
-      DSET_F(Ceq_RDF, ==) DSET_D(Ceq_RDD, ==)
-      DSET_F(Cne_RDF, !=) DSET_D(Cne_RDD, !=)
+      DSET(Clt_RDF, <) DSET(Clt_RDD, <)
+      DSET(Cge_RDF, >=) DSET(Cge_RDD, >=)
+      DSET(Cle_RDF, <=) DSET(Cle_RDD, <=)
+      DSET(Cgt_RDF, >) DSET(Cgt_RDD, >)
+      DSET(Ceq_RDF, ==) DSET(Ceq_RDD, ==)
+      DSET(Cne_RDF, !=) DSET(Cne_RDD, !=)
 
-      vmcase(Jlt_TDF_110) vmcase(Jlt_TDF_111) DBRANCH_F(Jlt_TDF, <) DBRANCH_D(Jlt_TDD, <)
-      DBRANCH_F(Jge_TDF, >=) DBRANCH_D(Jge_TDD, >=)
-      DBRANCH_F(Jle_TDF, <=) DBRANCH_D(Jle_TDD, <=)
-      DBRANCH_F(Jgt_TDF, >) DBRANCH_D(Jgt_TDD, >)
-      DBRANCH_F(Jeq_TDF, ==) DBRANCH_D(Jeq_TDD, ==)
-      DBRANCH_F(Jne_TDF, !=) DBRANCH_D(Jne_TDD, !=)
+      vmcase(Jlt_TDF_110) vmcase(Jlt_TDF_111) DBRANCH(Jlt_TDF, <) DBRANCH(Jlt_TDD, <)
+      DBRANCH(Jge_TDF, >=) DBRANCH(Jge_TDD, >=)
+      DBRANCH(Jle_TDF, <=) DBRANCH(Jle_TDD, <=)
+      DBRANCH(Jgt_TDF, >) DBRANCH(Jgt_TDD, >)
+      DBRANCH(Jeq_TDF, ==) DBRANCH(Jeq_TDD, ==)
+      DBRANCH(Jne_TDF, !=) DBRANCH(Jne_TDD, !=)
 
       // The two groups after the words: execution ran off the end.
       vmcase(VM_OPCODE_COUNT) FAULT(VM_FAULT_OFF_END);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/buf.h"
+#include "vm/host.h"
 
 // One entered frame. The first six fields are the frame's own; the counts
 // after them let a checked run test operands against the frame's Ent.
@@ -28,7 +29,7 @@ enum : int32_t {
 
 struct VmMachine {
   // The program as executed: whole groups of the words with every opcode
-  // outside 0 to 123 turned into Nop, followed by two groups of the
+  // outside the opcode list turned into Nop, followed by two groups of the
   // internal opcode VM_OPCODE_COUNT that stop a run reaching them.
   int32_t *code;
   int32_t codeCount;  // words of whole groups, without the two stop groups
@@ -40,6 +41,7 @@ struct VmMachine {
   Buf store;   // argument area, then one block per frame
   Buf frames;  // VmFrame records, the current one last
   int32_t argCount;
+  VmHost *host;  // what the natives use: texts, png: state, the window
   // Every register and frame-area operand of the program was proven inside
   // the frame, whose counts every Ent of the program shares, and every jump
   // label defined: the loop then runs without operand checks, and the label

@@ -1,6 +1,6 @@
 // The natives of opcode 61: printf, and the graph window's platform-neutral
 // logic (openWin, setPix, flushWin, waitInf) on top of the backend of
-// graph_win.h. Also the table behind text words.
+// graph_win.h.
 #include "vm/natives.h"
 
 #include <chrono>
@@ -14,52 +14,6 @@
 #include "vm/graph_win.h"
 #include "vm/png_out.h"
 #include "vm/vm.h"
-
-GraphWin *currentGraphWin = nullptr;
-
-// ---- Text words
-
-// The texts in the order they were entered; word VM_TEXT_BASE + i is
-// textItems[i]. The table's blocks come from the pool that holds the texts
-// (or from ownPool when none is given), so releasing that pool releases the
-// table too and forgetting frees nothing the pool owns. Nothing here needs
-// dynamic initialisation.
-static const char **textItems = nullptr;
-static int32_t textCount = 0, textCap = 0;
-static Buf ownPool = nullptr;
-
-int32_t Vm_textWord(const char *text, Buf *pool) {
-  if (textCount == textCap) {
-    if (textCount >= VM_TEXT_LIMIT - VM_TEXT_BASE) fatal("Vm_textWord: too many string literals");
-    int64_t cap = textCap ? (int64_t)textCap * 2 : 64;
-    if (cap > VM_TEXT_LIMIT - VM_TEXT_BASE) cap = VM_TEXT_LIMIT - VM_TEXT_BASE;
-    if (!pool) {
-      if (!ownPool) ownPool = Buf_empty;
-      pool = &ownPool;
-    }
-    const char **items = (const char **)Pool_alloc(pool, cap * (int64_t)sizeof(const char *));
-    if (textCount > 0) std::memcpy(items, textItems, (size_t)textCount * sizeof(const char *));
-    textItems = items;
-    textCap = (int32_t)cap;
-  }
-  textItems[textCount] = text;
-  return VM_TEXT_BASE + textCount++;
-}
-
-const char *Vm_wordText(int32_t word) {
-  uint32_t i = (uint32_t)word - (uint32_t)VM_TEXT_BASE;
-  return i < (uint32_t)textCount ? textItems[i] : nullptr;
-}
-
-void Vm_forgetTexts() {
-  textItems = nullptr;
-  textCount = textCap = 0;
-  if (ownPool) {
-    Pool_freeAll(&ownPool);
-    Buf_free(&ownPool);
-    ownPool = nullptr;
-  }
-}
 
 // ---- printf
 
@@ -82,9 +36,9 @@ static const char *readDigits(const char *p, int32_t *v) {
 // the format text can make the library read arguments that are not there.
 // Length modifiers other than h and hh are dropped: every value is a
 // 32-bit word.
-int32_t Vm_formatPrintf(Buf *out, const int32_t *values, int32_t count) {
+int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int32_t count) {
   int32_t start = Buf_len(*out);
-  const char *p = count > 0 ? Vm_wordText(values[0]) : nullptr;
+  const char *p = count > 0 ? VmHost_wordText(host, values[0]) : nullptr;
   if (!p) return 0;
   int32_t next = 1;
   auto take = [&]() -> int32_t { return next < count ? values[next++] : (next++, 0); };
@@ -161,7 +115,7 @@ int32_t Vm_formatPrintf(Buf *out, const int32_t *values, int32_t count) {
         Buf_printf(out, spec, (int)take());
         break;
       case 's': {
-        const char *text = Vm_wordText(take());
+        const char *text = VmHost_wordText(host, take());
         std::snprintf(spec + len, sizeof spec - len, "s");
         Buf_printf(out, spec, text ? text : "(null)");
         break;
@@ -179,9 +133,9 @@ int32_t Vm_formatPrintf(Buf *out, const int32_t *values, int32_t count) {
 
 // The text is made in a buffer of the call's own: nothing allocated
 // outlives the call.
-static int32_t nativePrintf(const int32_t *values, int32_t count) {
+static int32_t nativePrintf(const VmHost *host, const int32_t *values, int32_t count) {
   Buf text = Buf_empty;
-  int32_t n = Vm_formatPrintf(&text, values, count);
+  int32_t n = Vm_formatPrintf(host, &text, values, count);
   bool failed = n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n;
   Buf_free(&text);
   return failed ? -1 : n;
@@ -189,21 +143,12 @@ static int32_t nativePrintf(const int32_t *values, int32_t count) {
 
 // ---- Graph window
 
-static const char *pngPath = nullptr;
-static bool pngFailed = false;    // the last write failed: waitInf exits 1
-static bool pngReported = false;  // a failure was told once for this path
-
-void Vm_setPngPath(const char *path) {
-  pngPath = path && *path ? path : nullptr;
-  pngFailed = pngReported = false;
-}
-
 static void putLe(uint8_t *p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-static void nativeOpenWin(int32_t width, int32_t height) {
-  if (currentGraphWin) return;  // one window per process
+static void nativeOpenWin(VmHost *host, int32_t width, int32_t height) {
+  if (host->window) return;  // one window per program
   if (width <= 0 || height <= 0 || (int64_t)width * height * 4 > INT32_MAX) return;
   GraphWin *w = (GraphWin *)malloc_(sizeof(GraphWin));
   std::memset(w, 0, sizeof *w);
@@ -219,39 +164,40 @@ static void nativeOpenWin(int32_t width, int32_t height) {
   putLe(w->bitmapInfo + 8, (uint32_t)-height, 4);
   putLe(w->bitmapInfo + 12, 1, 2);
   putLe(w->bitmapInfo + 14, 32, 2);
-  currentGraphWin = w;
-  GraphWin_start(w);
+  host->window = w;
+  host->windowHeld = GraphWin_start(w);
   std::this_thread::sleep_for(std::chrono::milliseconds(128));
 }
 
-static void nativeSetPix(int32_t x, int32_t y, int32_t colour) {
-  GraphWin *w = currentGraphWin;
+static void nativeSetPix(VmHost *host, int32_t x, int32_t y, int32_t colour) {
+  GraphWin *w = host->window;
   if (!w || x < 0 || y < 0 || x >= w->width || y >= w->height) return;
   w->pixels[x + (int64_t)y * w->width] = (uint32_t)colour;
 }
 
-static void flush() {
-  GraphWin *w = currentGraphWin;
+static void flush(VmHost *host) {
+  GraphWin *w = host->window;
   if (!w) return;
   GraphWin_repaint(w);
-  if (!pngPath) return;
-  pngFailed = !PngOut_write(pngPath, w->pixels, w->width, w->height);
+  if (!host->pngPath) return;
+  host->pngFailed = !PngOut_write(host->pngPath, w->pixels, w->width, w->height);
   // A drawing loop may flush thousands of times: one message is enough.
-  if (pngFailed && !pngReported) {
-    pngReported = true;
+  if (host->pngFailed && !host->pngReported) {
+    host->pngReported = true;
     std::fflush(stdout);
-    std::fprintf(stderr, "png: cannot write \"%s\"\n", pngPath);
+    std::fprintf(stderr, "png: cannot write \"%s\"\n", host->pngPath);
   }
 }
 
-static void nativeWaitInf(bool bounded, int *fault) {
+static void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
   std::fflush(stdout);
   std::fflush(stderr);
-  if (currentGraphWin) {
-    flush();
-  } else if (pngPath) {
-    std::fprintf(stderr, "png: no window was opened: nothing written to \"%s\"\n", pngPath);
-    pngFailed = true;
+  GraphWin *w = host->window;
+  if (w) {
+    flush(host);
+  } else if (host->pngPath) {
+    std::fprintf(stderr, "png: no window was opened: nothing written to \"%s\"\n", host->pngPath);
+    host->pngFailed = true;
   }
   if (bounded) {
     *fault = VM_FAULT_WAIT_INF;
@@ -259,19 +205,20 @@ static void nativeWaitInf(bool bounded, int *fault) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  if (pngPath) std::exit(pngFailed ? 1 : 0);
+  if (host->pngPath) std::exit(host->pngFailed ? 1 : 0);
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
 
-int32_t Vm_callNative(int index, const int32_t *values, int32_t count, bool bounded, int *fault) {
+int32_t Vm_callNative(VmHost *host, int index, const int32_t *values, int32_t count, bool bounded,
+                      int *fault) {
   int32_t v[3];
   for (int i = 0; i < 3; i++) v[i] = i < count ? values[i] : 0;
   switch (index) {
-    case VM_PRINTF: return nativePrintf(values, count);
-    case VM_OPEN_WIN: nativeOpenWin(v[0], v[1]); return 0;
-    case VM_SET_PIX: nativeSetPix(v[0], v[1], v[2]); return 0;
-    case VM_FLUSH_WIN: flush(); return 0;
-    case VM_WAIT_INF: nativeWaitInf(bounded, fault); return 0;
+    case VM_PRINTF: return nativePrintf(host, values, count);
+    case VM_OPEN_WIN: nativeOpenWin(host, v[0], v[1]); return 0;
+    case VM_SET_PIX: nativeSetPix(host, v[0], v[1], v[2]); return 0;
+    case VM_FLUSH_WIN: flush(host); return 0;
+    case VM_WAIT_INF: nativeWaitInf(host, bounded, fault); return 0;
     default: return 0;
   }
 }

@@ -9,18 +9,15 @@
 #include "lex/arg_list.h"
 #include "vm/natives.h"
 
-void VmCalc_init(VmCalc *vc, Buf *stringPool, Buf *stringScratch) {
+void VmCalc_init(VmCalc *vc, VmHost *host) {
   Calc_init(&vc->calc);
   vc->calc.primaryHook = Vm_resolveWord;
-  vc->stringPool = stringPool;
-  vc->stringScratch = stringScratch;
+  vc->stringPool = &host->stringPool;
+  vc->stringScratch = &host->stringScratch;
+  vc->host = host;
 }
 
-void VmCalc_releaseTexts(VmCalc *) { Vm_forgetTexts(); }
-
-// Names by native index (the order of VmNative).
-static const char *const nativeNames[VM_NATIVE_COUNT] = {"printf", "openWin", "setPix",
-                                                          "flushWin", "waitInf"};
+void VmCalc_releaseTexts(VmCalc *vc) { VmHost_forgetTexts(vc->host); }
 
 int32_t Vm_resolveWord(Calc *calc, Lexer *lx, int32_t, const char *token, int32_t *value) {
   VmCalc *vc = (VmCalc *)calc;
@@ -33,11 +30,11 @@ int32_t Vm_resolveWord(Calc *calc, Lexer *lx, int32_t, const char *token, int32_
     int32_t len = Buf_len(*vc->stringScratch);
     char *copy = (char *)Pool_alloc(vc->stringPool, (int64_t)len + 1);
     std::memcpy(copy, *vc->stringScratch, (size_t)len + 1);
-    *value = Vm_textWord(copy, vc->stringPool);
+    *value = VmHost_textWord(vc->host, copy);
     return 1;
   }
   for (int i = 0; i < VM_NATIVE_COUNT; i++) {
-    if (Text_wordIs(token, n, nativeNames[i])) {
+    if (Text_wordIs(token, n, Vm_nativeNames[i])) {
       *value = Vm_nativeWord(i);
       return 1;
     }

@@ -57,7 +57,7 @@ static void findLabels(VmMachine *m, const int32_t *words, int32_t wordCount) {
   if (count > 0) Buf_setLen(&m->sparse, kept * (int64_t)sizeof(LabelPair));
 }
 
-// Whole groups only; an opcode outside 0 to 123 becomes Nop, and two stop
+// Whole groups only; an opcode outside the list becomes Nop, and two stop
 // groups end the copy so that running past the words is one more opcode.
 static void copyCode(VmMachine *m, const int32_t *words, int32_t wordCount) {
   m->codeCount = wordCount / 4 * 4;
@@ -69,40 +69,6 @@ static void copyCode(VmMachine *m, const int32_t *words, int32_t wordCount) {
     m->code[g] = g % 4 == 0 ? VM_OPCODE_COUNT : 0;
 }
 
-// What the operands A, B and C of an opcode name: 'i' an integer register,
-// 'd' a double register, 'm' a frame-area word, 'M' a frame-area double (two
-// words), 'l' a label; '-' a plain word or nothing.
-static const char *operandKinds(int32_t op) {
-  if (op >= Or_RRI && op <= Mod_RRR) return op % 2 == 0 ? "ii-" : "iii";
-  if (op >= Clt_RRI && op <= Cne_RRR) return op % 2 == 0 ? "ii-" : "iii";
-  if (op >= Jlt_TRI && op <= Jne_TRR) return op % 2 == 0 ? "li-" : "lii";
-  if (op >= Clt_RDF && op <= Cne_RDD) return op % 2 == 0 ? "id-" : "idd";
-  if (op >= Jlt_TDF_110 && op <= Jlt_TDF) return "ld-";
-  if (op >= Jlt_TDD && op <= Jne_TDD) return op % 2 == 1 ? "ldd" : "ld-";
-  if (op >= Sub_DFD && op <= Ceil_DD)
-    return op == Add_DDD || op == Sub_DDD || op == Mul_DDD || op == Div_DDD || op == Pow_DDD
-               ? "ddd" : "dd-";
-  switch (op) {
-    case Jmp_T: case Call_T: return "l--";
-    case Let_RI: return "i--";
-    case Let_RR: case Sub_RIR: case Div_RIR: case Mod_RIR: case Cos_RR: case Sin_RR:
-    case Sqrt_RR: return "ii-";
-    case Mul64Shr_RRRI: return "iii";
-    case Get_RM: return "im-";
-    case Put_MR: return "mi-";
-    case Put_MI: return "m--";
-    case Put_MQ: return "M--";
-    case Let_DF: case Let_DQ: return "d--";
-    case Let_DD: return "dd-";
-    case Let_DR: return "di-";
-    case Let_RD: return "id-";
-    case Get_DM: return "dM-";
-    case Put_MD: return "Md-";
-    case CallNative_NIR: return "--i";
-    default: return "---";
-  }
-}
-
 struct FrameShape {
   int32_t ints, doubles, locals, upper;
 };
@@ -111,37 +77,26 @@ static bool areaIndexOk(int32_t x, const FrameShape &s) {
   return x < 256 ? x >= 0 && x < s.locals : x - 256 < s.upper;
 }
 
-static bool operandOk(char kind, int32_t x, const VmMachine *m, const FrameShape &s) {
+static bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const FrameShape &s) {
   switch (kind) {
-    case 'i': return x >= 0 && x < s.ints;
-    case 'd': return x >= 0 && x < s.doubles;
-    case 'm': return areaIndexOk(x, s);
-    case 'M': return x < INT32_MAX && areaIndexOk(x, s) && areaIndexOk(x + 1, s);
-    case 'l': return x >= 0 && x < m->labelCount && m->labels[x] >= 0;
-    default: return true;
+    case VM_OPND_R: return x >= 0 && x < s.ints;
+    case VM_OPND_D: return x >= 0 && x < s.doubles;
+    case VM_OPND_M: return areaIndexOk(x, s);
+    case VM_OPND_M2: return x < INT32_MAX && areaIndexOk(x, s) && areaIndexOk(x + 1, s);
+    case VM_OPND_T: return x >= 0 && x < m->labelCount && m->labels[x] >= 0;
+    default: return true;  // immediates and words checked when executed
   }
 }
+
+static bool takesLabel(int32_t op) { return VmOp_info[op].operand[0] == VM_OPND_T; }
 
 // Proves that no operand can leave the current frame, whatever path the run
 // takes: every Ent of the program has the same counts, the groups executed
 // before the first Ent touch nothing, and every group, read as an
 // instruction, names only registers, frame-area words and labels that
-// exist. Continuation groups start with 0 (Nop), so reading them as
-// instructions costs nothing. When the proof fails the loop checks every
-// operand instead.
-static bool isJump(int32_t op) {
-  return op == Jmp_T || op == Call_T || (op >= Jlt_TRI && op <= Jne_TRR) ||
-         (op >= Jlt_TDF_110 && op <= Jne_TDD);
-}
-
-// Groups after the first of a longer form, as the first word of g says.
-static int32_t continuationGroups(const int32_t *g) {
-  if (g[0] == Mul64Shr_RRRI || g[0] == Ent_III) return 1;
-  if (g[0] != CallNative_NIR) return 0;
-  int32_t n = g[2];
-  return n == 0 ? 0 : n <= 3 ? 1 : n <= 6 ? 2 : n <= 9 ? 3 : 0;
-}
-
+// exist, as the opcode list says what each word is. Continuation groups
+// start with 0 (Nop), so reading them as instructions costs nothing. When
+// the proof fails the loop checks every operand instead.
 static bool verify(const VmMachine *m) {
   const int32_t *code = m->code;
   bool haveEnt = false, hasCall = false;
@@ -164,20 +119,19 @@ static bool verify(const VmMachine *m) {
   // local words.
   s.upper = hasCall ? std::min(m->argCount, s.locals) : m->argCount;
   for (int32_t g = 0; g < m->codeCount; g += 4) {
-    int32_t op = code[g];
-    const char *kinds = operandKinds(op);
+    const VmOpInfo &o = VmOp_info[code[g]];
     for (int k = 0; k < 3; k++)
-      if (!operandOk(kinds[k], code[g + 1 + k], m, s)) return false;
+      if (!operandOk(o.operand[k], code[g + 1 + k], m, s)) return false;
+    // A form without groups (too many native arguments) stops at run time.
+    int32_t extra = std::max(VmOp_groups(code[g], code[g + 2]) - 1, 0);
     // Jumps get their entries written over their labels, which must not
     // change the words a longer form reads from its continuation groups.
-    int32_t extra = continuationGroups(code + g);
     for (int32_t e = 1; e <= extra && g + 4 * e < m->codeCount; e++)
-      if (isJump(code[g + 4 * e])) return false;
-    if (op != CallNative_NIR) continue;
-    if (g + 4 + 4 * extra > m->codeCount) continue;  // stops at run time
+      if (takesLabel(code[g + 4 * e])) return false;
+    if (g + 4 + 4 * extra > m->codeCount) continue;  // cut short: stops at run time
     for (int32_t e = 1; e <= extra; e++)
-      for (int k = 1; k < 4; k++)
-        if (!operandOk('i', code[g + 4 * e + k], m, s)) return false;
+      for (int k = 0; k < 3; k++)
+        if (!operandOk(o.more[k], code[g + 4 * e + 1 + k], m, s)) return false;
   }
   return true;
 }
@@ -186,7 +140,7 @@ static bool verify(const VmMachine *m) {
 // label, so a jump is one move with no table read.
 static void resolveJumps(VmMachine *m) {
   for (int32_t g = 0; g < m->codeCount; g += 4)
-    if (isJump(m->code[g])) m->code[g + 1] = m->labels[m->code[g + 1]];
+    if (takesLabel(m->code[g])) m->code[g + 1] = m->labels[m->code[g + 1]];
 }
 
 static void release(VmMachine *m) {
@@ -197,11 +151,13 @@ static void release(VmMachine *m) {
   Buf_free(&m->frames);
 }
 
-static int32_t run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
-                   int64_t maxInstructions, bool bounded, int *fault, int32_t *faultWord) {
+static int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
+                     int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
+                     int32_t *faultWord) {
   VmMachine m;
   std::memset(&m, 0, sizeof m);
   m.sparse = m.store = m.frames = Buf_empty;
+  m.host = host;
   m.bounded = bounded;
   m.budget = maxInstructions < 0 ? -1 : maxInstructions;
   if (wordCount < 0 || !words) wordCount = 0;
@@ -235,18 +191,34 @@ static int32_t run(const int32_t *words, int32_t wordCount, int32_t argCount, in
   return result;
 }
 
+// Without a host of the caller's, the run has one of its own: its natives
+// then know no texts, and what they leave is released with the run.
+static int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
+                   int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
+                   int32_t *faultWord) {
+  if (host)
+    return runOn(host, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord);
+  VmHost own;
+  VmHost_init(&own);
+  int32_t result =
+      runOn(&own, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord);
+  VmHost_release(&own);
+  return result;
+}
+
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
-                      int64_t maxInstructions, int *fault, int32_t *faultWord) {
+                      int64_t maxInstructions, int *fault, int32_t *faultWord, VmHost *host) {
   int ignoredFault;
   int32_t ignoredWord;
-  return run(words, wordCount, argCount, args, maxInstructions, true,
+  return run(host, words, wordCount, argCount, args, maxInstructions, true,
              fault ? fault : &ignoredFault, faultWord ? faultWord : &ignoredWord);
 }
 
-int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args) {
+int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
+               VmHost *host) {
   int fault;
   int32_t word;
-  int32_t result = run(words, wordCount, argCount, args, -1, false, &fault, &word);
+  int32_t result = run(host, words, wordCount, argCount, args, -1, false, &fault, &word);
   if (fault) {
     std::fflush(stdout);
     std::fprintf(stderr, "vm: %s at word %d\n", Vm_faultText(fault), word);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "vm/host.h"
+
 // Why a run stopped early. The machine stops on these instead of touching
 // memory it does not own; Vm_faultText names each one.
 enum VmFault {
@@ -31,8 +33,10 @@ enum VmFault {
 // word 0 when the outermost frame is left (then the n argument words are
 // copied back into args; 0 when n is 0). A fault flushes standard output,
 // prints "vm: <fault> at word <index>" on standard error and exits with
-// status 1.
-int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args);
+// status 1. The natives use host's texts, png: state and window; without
+// a host the run makes one of its own and releases it at its end.
+int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
+               VmHost *host = nullptr);
 
 // Like Vm_run, but never ends the process: a fault, waitInf or the bound of
 // maxInstructions executed groups (negative: no bound) stops the run, which
@@ -40,6 +44,6 @@ int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_
 // first word); either pointer may be absent. On a normal end *fault is VM_OK.
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
                       int32_t *args, int64_t maxInstructions, int *fault,
-                      int32_t *faultWord = nullptr);
+                      int32_t *faultWord = nullptr, VmHost *host = nullptr);
 
 const char *Vm_faultText(int fault);

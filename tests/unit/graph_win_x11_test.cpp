@@ -63,16 +63,18 @@ int driveWindow(int width, int height) {
 // The child of the natives test: what a word program does through opcode 61.
 int drawWithNatives() {
   int fault = 0;
+  static VmHost host;
+  VmHost_init(&host);
   auto call = [&](int native, std::vector<int32_t> values) {
     int32_t count = (int32_t)values.size();
     values.resize(9, 0);
-    Vm_callNative(native, values.data(), count, false, &fault);
+    Vm_callNative(&host, native, values.data(), count, false, &fault);
   };
   call(VM_OPEN_WIN, {64, 48});
   call(VM_SET_PIX, {0, 0, 0xFF0000});
   call(VM_SET_PIX, {63, 0, 0x00FF00});
   call(VM_FLUSH_WIN, {});
-  call(VM_PRINTF, {Vm_textWord("drawn %d\n"), 5});
+  call(VM_PRINTF, {VmHost_textWord(&host, "drawn %d\n"), 5});
   call(VM_WAIT_INF, {});
   return 3;  // never reached
 }

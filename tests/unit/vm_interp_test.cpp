@@ -229,12 +229,12 @@ TEST(VmOps, FrameAreaLoadsAndStores) {
 }
 
 TEST(VmControl, LabelsAndSkippedGroups) {
-  // A label defined twice jumps to its later definition; opcodes 124 and -1
-  // are one-group no-operations.
+  // A label defined twice jumps to its later definition; opcodes past the
+  // list (124 today) and -1 are one-group no-operations.
   VmProgram p;
   p.ent(2, 0, 0).op(Let_RI, 0, 0).op(Jmp_T, 5);
   p.op(Lbl_T, 5).op(Let_RI, 0, 1);
-  p.op(Lbl_T, 5).op(124, Let_RI, 0, 99).op(-1, 1, 2, 3).op(Add_RRI, 0, 0, 10);
+  p.op(Lbl_T, 5).op(VM_OPCODE_COUNT, Let_RI, 0, 99).op(-1, 1, 2, 3).op(Add_RRI, 0, 0, 10);
   p.op(Put_MR, 256, 0).op(Lev_III);
   EXPECT_EQ(VmProgram_run(p, {0}).args[0], 10);
 }
@@ -253,15 +253,16 @@ TEST(VmControl, LabelInAContinuationGroup) {
 TEST(VmControl, ContinuationGroupsThatReadLikeJumpsKeepTheirWords) {
   // The second groups start with Jmp_T and Jlt_TRI; labels 16 and 1 exist,
   // yet the shift count stays 16 and the native still reads register 1.
+  VmTestHost host;
   VmProgram p;
   p.ent(4, 0, 0).op(Let_RI, 1, 196608).op(Let_RI, 2, 131072);
   p.op(Mul64Shr_RRRI, 0, 1, 2).op(Jmp_T, 16);
-  p.op(Let_RI, 1, Vm_textWord("%d\n")).op(Let_RI, 2, 7);
+  p.op(Let_RI, 1, host.text("%d\n")).op(Let_RI, 2, 7);
   p.op(CallNative_NIR, Vm_nativeWord(0), 2, 3).op(Jlt_TRI, 1, 2, 0);
   p.op(Put_MR, 256, 0).op(Put_MR, 257, 3).op(Lev_III);
   p.op(Lbl_T, 16).op(Lbl_T, 1).op(Halt_I, -1);
   testing::internal::CaptureStdout();
-  VmOutcome o = VmProgram_run(p, {0, 0});
+  VmOutcome o = VmProgram_run(p, {0, 0}, 1000000, &host.h);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "7\n");
   EXPECT_EQ(o.fault, VM_OK);
@@ -342,13 +343,14 @@ TEST(VmControl, RecursionGrowsAndMovesTheStore) {
 TEST(VmNativeCall, FormsReadTheirGroups) {
   // printf with B = 2 reads three registers and occupies eight words; the
   // result register gets the character count.
-  int32_t fmt = Vm_textWord("%d-%d\n");
+  VmTestHost host;
+  int32_t fmt = host.text("%d-%d\n");
   VmProgram p;
   p.ent(8, 0, 0).op(Let_RI, 1, fmt).op(Let_RI, 2, 41).op(Let_RI, 3, 42);
   p.op(CallNative_NIR, Vm_nativeWord(0), 2, 5).op(0, 1, 2, 3);
   p.op(Put_MR, 256, 5).op(Lev_III);
   testing::internal::CaptureStdout();
-  VmOutcome o = VmProgram_run(p, {0});
+  VmOutcome o = VmProgram_run(p, {0}, 1000000, &host.h);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "41-0\n");
   EXPECT_EQ(o.fault, VM_OK);
@@ -356,14 +358,14 @@ TEST(VmNativeCall, FormsReadTheirGroups) {
 
   // Nine values in four groups: the values after the format fill its
   // conversions in order.
-  int32_t fmt9 = Vm_textWord("%d%d%d%d%d%d%d%d");
+  int32_t fmt9 = host.text("%d%d%d%d%d%d%d%d");
   VmProgram q;
   q.ent(10, 0, 0);
   for (int r = 1; r <= 8; r++) q.op(Let_RI, r, r);
   q.op(Let_RI, 9, fmt9).op(CallNative_NIR, Vm_nativeWord(0), 9, 0);
   q.op(0, 9, 1, 2).op(0, 3, 4, 5).op(0, 6, 7, 8).op(Lev_III);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(VmProgram_run(q).fault, VM_OK);
+  EXPECT_EQ(VmProgram_run(q, {}, 1000000, &host.h).fault, VM_OK);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "12345678");
 }

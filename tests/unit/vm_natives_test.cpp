@@ -15,13 +15,14 @@
 #include "vm/resolver.h"
 #include "vm/vm.h"
 #include "unit_support.h"
+#include "vm_program.h"
 
 namespace {
 
-std::string format(const char *fmt, std::vector<int32_t> values) {
-  values.insert(values.begin(), Vm_textWord(fmt));
+std::string format(VmTestHost &host, const char *fmt, std::vector<int32_t> values) {
+  values.insert(values.begin(), host.text(fmt));
   Buf out = Buf_empty;
-  int32_t n = Vm_formatPrintf(&out, values.data(), (int32_t)values.size());
+  int32_t n = Vm_formatPrintf(&host.h, &out, values.data(), (int32_t)values.size());
   std::string s(out, (size_t)Buf_len(out));
   EXPECT_EQ(n, (int32_t)s.size());
   Buf_free(&out);
@@ -29,7 +30,8 @@ std::string format(const char *fmt, std::vector<int32_t> values) {
 }
 
 TEST(VmPrintf, ConversionsBehaveAsTheCLibrary) {
-  int32_t abc = Vm_textWord("abc");
+  VmTestHost host;
+  int32_t abc = host.text("abc");
   struct Case { const char *fmt; std::vector<int32_t> values; std::string expect; } cases[] = {
       {"plain text", {}, "plain text"},
       {"%d %i", {5, -5}, "5 -5"},
@@ -60,35 +62,31 @@ TEST(VmPrintf, ConversionsBehaveAsTheCLibrary) {
       {"abc%", {}, "abc%"},
       {"%-5", {1}, "%-5"},
   };
-  for (const Case &t : cases) EXPECT_EQ(format(t.fmt, t.values), t.expect) << t.fmt;
+  for (const Case &t : cases) EXPECT_EQ(format(host, t.fmt, t.values), t.expect) << t.fmt;
 }
 
 TEST(VmPrintf, HostileFormatsStayBounded) {
   // A format that is not a text prints nothing.
+  VmTestHost host;
   Buf out = Buf_empty;
   int32_t bad[2] = {42, 1};
-  EXPECT_EQ(Vm_formatPrintf(&out, bad, 2), 0);
-  EXPECT_EQ(Vm_formatPrintf(&out, bad, 0), 0);
+  EXPECT_EQ(Vm_formatPrintf(&host.h, &out, bad, 2), 0);
+  EXPECT_EQ(Vm_formatPrintf(&host.h, &out, bad, 0), 0);
   Buf_free(&out);
   // Fields wider than a mebibyte are cut to one.
-  EXPECT_EQ(format("%2000000000d", {1}).size(), (size_t)1 << 20);
-  EXPECT_EQ(format("%.99999999999d", {1}).size(), (size_t)1 << 20);
-  EXPECT_EQ(format("%*d", {INT32_MIN, 1}).size(), (size_t)1 << 20);
+  EXPECT_EQ(format(host, "%2000000000d", {1}).size(), (size_t)1 << 20);
+  EXPECT_EQ(format(host, "%.99999999999d", {1}).size(), (size_t)1 << 20);
+  EXPECT_EQ(format(host, "%*d", {INT32_MIN, 1}).size(), (size_t)1 << 20);
 }
 
 struct Resolver {
-  Buf pool = Buf_empty, scratch = Buf_empty;
+  VmTestHost host;
   VmCalc vc;
   Resolver() {
-    VmCalc_init(&vc, &pool, &scratch);
+    VmCalc_init(&vc, &host.h);
   }
-  ~Resolver() {
-    VmCalc_releaseTexts(&vc);
-    Buf_free(&vc.calc.scratch);
-    Buf_free(&scratch);
-    Pool_freeAll(&pool);
-    Buf_free(&pool);
-  }
+  ~Resolver() { Buf_free(&vc.calc.scratch); }
+  const char *text(int32_t word) const { return VmHost_wordText(&host.h, word); }
   // Offers the first token of text to the resolver.
   int32_t resolve(const char *text, int32_t *value) {
     Lexer lx = Unit_lexer();
@@ -108,7 +106,7 @@ TEST(VmResolver, StringLiteralsBecomeTextWords) {
   for (const Case &t : cases) {
     int32_t word = 0;
     ASSERT_EQ(r.resolve(t.token, &word), 1) << t.token;
-    const char *text = Vm_wordText(word);
+    const char *text = r.text(word);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), t.text);
   }
@@ -132,7 +130,7 @@ TEST(VmResolver, NativeNamesExactly) {
     int32_t word = 0;
     ASSERT_EQ(r.resolve(names[i], &word), 1) << names[i];
     EXPECT_EQ(Vm_nativeIndex(word), i);
-    EXPECT_EQ(Vm_wordText(word), nullptr);
+    EXPECT_EQ(r.text(word), nullptr);
   }
   for (const char *other : {"Printf", "PRINTF", "printfx", "print", "setpix", "waitInfo", "x"}) {
     int32_t word = 0;
@@ -148,9 +146,13 @@ TEST(VmResolver, EvaluatesThroughTheCalculatorAndForgets) {
   EXPECT_EQ(Calc_eval(&r.vc.calc, &lx, CALC_WHOLE), VM_NATIVE_BASE + 1);
   int32_t word = 0;
   r.resolve("\"gone\"", &word);
-  EXPECT_NE(Vm_wordText(word), nullptr);
+  EXPECT_NE(r.text(word), nullptr);
   VmCalc_releaseTexts(&r.vc);
-  EXPECT_EQ(Vm_wordText(word), nullptr);
+  EXPECT_EQ(r.text(word), nullptr);
+  // The host goes on: new texts start again at the first text word.
+  r.resolve("\"again\"", &word);
+  EXPECT_EQ(word, VM_TEXT_BASE);
+  EXPECT_STREQ(r.text(word), "again");
 }
 
 // A build without libpng (possible on Windows) has no PNG output to test.
@@ -180,34 +182,36 @@ bool readPng(const std::string &path, Picture *pic) {
   return ok;
 }
 
+VmHost *windowHost;  // the host of the window test below
+
 void callNative(int native, std::vector<int32_t> values, bool bounded = true) {
   int fault = VM_OK;
-  Vm_callNative(native, values.data(), (int32_t)values.size(), bounded, &fault);
+  Vm_callNative(windowHost, native, values.data(), (int32_t)values.size(), bounded, &fault);
 }
 
-// The window exists once per process, so its whole life is one test.
+// The window's whole life is one test.
 TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
+  VmTestHost host;
+  windowHost = &host.h;
   std::string dir = testing::TempDir();
   std::string path = dir + "/orka_vm_window.png";
   std::string later = dir + "/orka_vm_window_wait.png";
   std::remove(path.c_str());
   std::remove(later.c_str());
-  Vm_setPngPath(path.c_str());
+  VmHost_setPngPath(&host.h, path.c_str());
 
-  if (!currentGraphWin) {
-    // Before openWin, setPix and flushWin are ignored; bad sizes open nothing.
-    callNative(VM_SET_PIX, {0, 0, 0xFFFFFF});
-    callNative(VM_FLUSH_WIN, {});
-    EXPECT_FALSE(std::filesystem::exists(path));
-    for (auto size : std::vector<std::vector<int32_t>>{{0, 5}, {5, 0}, {-4, 3}, {40000, 40000}, {}})
-      callNative(VM_OPEN_WIN, size);
-    EXPECT_EQ(currentGraphWin, nullptr);
-  }
+  // Before openWin, setPix and flushWin are ignored; bad sizes open nothing.
+  callNative(VM_SET_PIX, {0, 0, 0xFFFFFF});
+  callNative(VM_FLUSH_WIN, {});
+  EXPECT_FALSE(std::filesystem::exists(path));
+  for (auto size : std::vector<std::vector<int32_t>>{{0, 5}, {5, 0}, {-4, 3}, {40000, 40000}, {}})
+    callNative(VM_OPEN_WIN, size);
+  EXPECT_EQ(host.h.window, nullptr);
   callNative(VM_OPEN_WIN, {4, 3});
-  ASSERT_NE(currentGraphWin, nullptr);
-  GraphWin *w = currentGraphWin;
+  ASSERT_NE(host.h.window, nullptr);
+  GraphWin *w = host.h.window;
   callNative(VM_OPEN_WIN, {8, 8});  // a second window is ignored
-  EXPECT_EQ(currentGraphWin, w);
+  EXPECT_EQ(host.h.window, w);
   ASSERT_EQ(w->width, 4);
   ASSERT_EQ(w->height, 3);
   EXPECT_STREQ(w->name, "graph");
@@ -238,7 +242,7 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   // An unwritable file is reported and the run goes on; waitInf then ends
   // the program with status 1.
   std::string bad = dir + "/no-such-dir/x.png";
-  Vm_setPngPath(bad.c_str());
+  VmHost_setPngPath(&host.h, bad.c_str());
   EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(1),
               "^png: cannot write \"" + bad + "\"\n$");
   testing::internal::CaptureStderr();
@@ -247,7 +251,7 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(1), "^$");
 
   // waitInf writes the picture and ends the program with status 0.
-  Vm_setPngPath(later.c_str());
+  VmHost_setPngPath(&host.h, later.c_str());
   callNative(VM_SET_PIX, {2, 0, 0x123456});
   EXPECT_EXIT(callNative(VM_WAIT_INF, {}, false), testing::ExitedWithCode(0), "");
   ASSERT_TRUE(readPng(later, &pic));
@@ -264,7 +268,7 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
       Lev_III, 0, 0, 0};
   std::remove(later.c_str());
   int32_t args[1] = {0};
-  EXPECT_EXIT(Vm_run(program.data(), (int32_t)program.size(), 1, args),
+  EXPECT_EXIT(Vm_run(program.data(), (int32_t)program.size(), 1, args, &host.h),
               testing::ExitedWithCode(0), "");
   ASSERT_TRUE(readPng(later, &pic));
   EXPECT_EQ(pic.at(1, 2), 0xABCDEFu);
@@ -272,18 +276,18 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
 
   // A bounded run stops at waitInf instead of ending the program.
   int fault = VM_OK;
-  Vm_callNative(VM_WAIT_INF, nullptr, 0, true, &fault);
+  Vm_callNative(&host.h, VM_WAIT_INF, nullptr, 0, true, &fault);
   EXPECT_EQ(fault, VM_FAULT_WAIT_INF);
 
   // Without a window waitInf has no picture to write.
   std::remove(later.c_str());
   EXPECT_EXIT(
       {
-        currentGraphWin = nullptr;
+        host.h.window = nullptr;
         callNative(VM_WAIT_INF, {}, false);
       },
       testing::ExitedWithCode(1), "png: no window was opened");
-  Vm_setPngPath(nullptr);
+  windowHost = nullptr;
 }
 #endif
 

@@ -5,8 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "vm/host.h"
 #include "vm/opcodes.h"
 #include "vm/vm.h"
+
+// A host for the length of a test.
+struct VmTestHost {
+  VmHost h;
+  VmTestHost() { VmHost_init(&h); }
+  ~VmTestHost() { VmHost_release(&h); }
+  VmTestHost(const VmTestHost &) = delete;
+  VmTestHost &operator=(const VmTestHost &) = delete;
+  int32_t text(const char *t) { return VmHost_textWord(&h, t); }
+};
 
 struct VmProgram {
   std::vector<int32_t> w;
@@ -35,11 +46,11 @@ struct VmOutcome {
 };
 
 inline VmOutcome VmProgram_run(const VmProgram &p, std::vector<int32_t> args = {},
-                               int64_t maxInstructions = 1000000) {
+                               int64_t maxInstructions = 1000000, VmHost *host = nullptr) {
   VmOutcome o;
   o.args = args;
   o.result = Vm_runBounded(p.w.data(), (int32_t)p.w.size(), (int32_t)o.args.size(),
-                           o.args.data(), maxInstructions, &o.fault, &o.faultWord);
+                           o.args.data(), maxInstructions, &o.fault, &o.faultWord, host);
   return o;
 }
 

@@ -12,8 +12,6 @@
 
 #include "vm/graph_win.h"
 
-GraphWin *currentGraphWin;
-
 static int failures;
 
 static void check(bool ok, const char *what) {
@@ -48,7 +46,6 @@ int main(int argc, char **argv) {
   w->width = 160;
   w->height = 120;
   w->pixels = (uint32_t *)std::calloc((size_t)w->width * w->height, 4);
-  currentGraphWin = w;
   GraphWin_start(w);
   HWND h = waitForWindow(w);
   check(h != nullptr, "window created");
