@@ -18,3 +18,11 @@ for variant in normal sanitize; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+# The portable dispatch of the VM's loop, a switch (ORKA_VM_SWITCH; what
+# compilers without computed goto get), checked by the VM's unit tests with
+# the sanitizers. Only the test program is built, without a window system.
+echo "== VM switch dispatch (build-switch)"
+cmake -S . -B build-switch -DCMAKE_BUILD_TYPE=Debug -DORKA_SANITIZE=ON -DORKA_GRAPH=headless \
+  -DCMAKE_CXX_FLAGS=-DORKA_VM_SWITCH >/dev/null
+cmake --build build-switch -j "$jobs" --target orka_tests
+./build-switch/tests/orka_tests --gtest_filter='Vm*' --gtest_brief=1

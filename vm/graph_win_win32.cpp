@@ -7,20 +7,22 @@
 
 #include "vm/graph_win.h"
 
+namespace {
+
 // The style of the window: title bar, system menu and minimize button, so
 // the user can neither resize it nor maximize it.
-static const DWORD graphWinStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+const DWORD graphWinStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // The window handle is written once by the window thread and read by the
 // program's thread, so the hand-off goes through atomic accesses.
-static HWND GraphWin_handle(GraphWin *w) {
+HWND GraphWin_handle(GraphWin *w) {
   return (HWND)__atomic_load_n(&w->windowHandle, __ATOMIC_ACQUIRE);
 }
 
 // Fills the 40-byte bitmap header (top row first through the negative
 // height, 32 bits a pixel, no compression) and its zero colour entry, unless
 // the record already holds one.
-static void GraphWin_fillBitmapInfo(GraphWin *w) {
+void GraphWin_fillBitmapInfo(GraphWin *w) {
   static_assert(sizeof(BITMAPINFOHEADER) == 40, "bitmap header layout");
   static_assert(sizeof(w->bitmapInfo) >= sizeof(BITMAPINFO), "room for the header");
   BITMAPINFOHEADER h;
@@ -39,7 +41,7 @@ static void GraphWin_fillBitmapInfo(GraphWin *w) {
 
 // The window carries its record in its user data, set right after the
 // window is made and before its first paint.
-static LRESULT CALLBACK GraphWin_windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK GraphWin_windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   GraphWin *w = (GraphWin *)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
   switch (msg) {
     case WM_CLOSE:
@@ -62,7 +64,7 @@ static LRESULT CALLBACK GraphWin_windowProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-static DWORD WINAPI GraphWin_thread(LPVOID arg) {
+DWORD WINAPI GraphWin_thread(LPVOID arg) {
   GraphWin *w = (GraphWin *)arg;
   HINSTANCE inst = (HINSTANCE)w->instanceHandle;
   WNDCLASSEXA wc;
@@ -110,6 +112,8 @@ static DWORD WINAPI GraphWin_thread(LPVOID arg) {
   GraphWin_setShown(w, "the window thread stopped");
   return 0;
 }
+
+}  // namespace
 
 bool GraphWin_start(GraphWin *w) {
   if (!w->instanceHandle) w->instanceHandle = (void *)GetModuleHandleA(nullptr);

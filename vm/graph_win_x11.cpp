@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
 // X limits a window side to 16 bits; larger pictures get no window.
 enum { GRAPHWIN_MAX_SIDE = 32767, GRAPHWIN_REPAINT_WAIT_MS = 1000 };
 
@@ -28,16 +30,16 @@ enum { GRAPHWIN_MAX_SIDE = 32767, GRAPHWIN_REPAINT_WAIT_MS = 1000 };
 // graphServedCount the requests whose paint has reached the server;
 // graphReady says the window exists, graphGone that the window thread has
 // ended and serves nothing any more.
-static pthread_mutex_t graphLock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t graphServed;
-static uint64_t graphAsked, graphServedCount;
-static GraphWin *graphShown;  // the record whose window the thread shows
-static bool graphReady, graphGone;
-static int graphWake[2] = {-1, -1};  // repaint requests: read end, write end
-static int graphXError;              // last protocol error code, 0 for none
-static char graphNoDisplay[320];     // why no display could be opened
+pthread_mutex_t graphLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t graphServed;
+uint64_t graphAsked, graphServedCount;
+GraphWin *graphShown;  // the record whose window the thread shows
+bool graphReady, graphGone;
+int graphWake[2] = {-1, -1};  // repaint requests: read end, write end
+int graphXError;              // last protocol error code, 0 for none
+char graphNoDisplay[320];     // why no display could be opened
 
-static void GraphWin_setState(bool ready, bool gone, uint64_t served) {
+void GraphWin_setState(bool ready, bool gone, uint64_t served) {
   pthread_mutex_lock(&graphLock);
   graphReady = ready;
   graphGone = gone;
@@ -48,7 +50,7 @@ static void GraphWin_setState(bool ready, bool gone, uint64_t served) {
 
 // Protocol errors (a refused window, for one) must not end the program as
 // Xlib's default handler would; the thread checks the code after a sync.
-static int GraphWin_onXError(Display *, XErrorEvent *e) {
+int GraphWin_onXError(Display *, XErrorEvent *e) {
   graphXError = e->error_code ? e->error_code : -1;
   return 0;
 }
@@ -56,7 +58,7 @@ static int GraphWin_onXError(Display *, XErrorEvent *e) {
 // The server went away: the window is gone, the program goes on. Xlib would
 // exit the process if this handler returned, so the window thread ends here;
 // only that thread makes X calls, so it is the one that is in this handler.
-static int GraphWin_onIoError(Display *) {
+int GraphWin_onIoError(Display *) {
   GraphWin_setShown(graphShown, "the display went away");
   GraphWin_setState(false, true, 0);
   pthread_exit(nullptr);
@@ -66,7 +68,7 @@ static int GraphWin_onIoError(Display *) {
 // exactly those masks and the server must store its pixels in 32 bits. Only
 // depth 24 will do: in a 32-bit visual the top byte is alpha, and the top
 // bytes of the pixels are not part of their colour.
-static bool GraphWin_findVisual(Display *dpy, XVisualInfo *vi) {
+bool GraphWin_findVisual(Display *dpy, XVisualInfo *vi) {
   if (!XMatchVisualInfo(dpy, DefaultScreen(dpy), 24, TrueColor, vi)) return false;
   if (vi->red_mask != 0xFF0000 || vi->green_mask != 0xFF00 || vi->blue_mask != 0xFF)
     return false;
@@ -82,7 +84,7 @@ static bool GraphWin_findVisual(Display *dpy, XVisualInfo *vi) {
 // A fixed-size top-level window: min and max size are the size itself, and
 // the delete protocol is registered so that a window manager's close button
 // sends a message (which the loop ignores) instead of killing the client.
-static Window GraphWin_create(Display *dpy, GraphWin *w, XVisualInfo *vi) {
+Window GraphWin_create(Display *dpy, GraphWin *w, XVisualInfo *vi) {
   Window root = RootWindow(dpy, vi->screen);
   XSetWindowAttributes attrs;
   std::memset(&attrs, 0, sizeof attrs);
@@ -113,7 +115,7 @@ static Window GraphWin_create(Display *dpy, GraphWin *w, XVisualInfo *vi) {
   return win;
 }
 
-static void GraphWin_paint(Display *dpy, Window win, GC gc, XImage *img, int x, int y,
+void GraphWin_paint(Display *dpy, Window win, GC gc, XImage *img, int x, int y,
                            int width, int height) {
   if (x < 0) width += x, x = 0;
   if (y < 0) height += y, y = 0;
@@ -125,7 +127,7 @@ static void GraphWin_paint(Display *dpy, Window win, GC gc, XImage *img, int x, 
 
 // Drains the wake pipe, paints the whole picture and reports every request
 // seen so far as served once the server has it.
-static void GraphWin_serveRepaints(Display *dpy, Window win, GC gc, XImage *img) {
+void GraphWin_serveRepaints(Display *dpy, Window win, GC gc, XImage *img) {
   char sink[64];
   while (read(graphWake[0], sink, sizeof sink) > 0) {
   }
@@ -137,7 +139,7 @@ static void GraphWin_serveRepaints(Display *dpy, Window win, GC gc, XImage *img)
   GraphWin_setState(true, false, upTo);
 }
 
-static void GraphWin_loop(Display *dpy, Window win, GC gc, XImage *img) {
+void GraphWin_loop(Display *dpy, Window win, GC gc, XImage *img) {
   pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {graphWake[0], POLLIN, 0}};
   for (;;) {
     while (XPending(dpy)) {
@@ -154,7 +156,7 @@ static void GraphWin_loop(Display *dpy, Window win, GC gc, XImage *img) {
   }
 }
 
-static void *GraphWin_thread(void *arg) {
+void *GraphWin_thread(void *arg) {
   GraphWin *w = (GraphWin *)arg;
   Display *dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -207,6 +209,8 @@ static void *GraphWin_thread(void *arg) {
   GraphWin_setState(false, true, 0);
   return nullptr;
 }
+
+}  // namespace
 
 bool GraphWin_start(GraphWin *w) {
   if (!w) return false;

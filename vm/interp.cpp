@@ -47,6 +47,16 @@ inline int32_t wrapMul(int32_t x, int32_t y) { return (int32_t)((uint32_t)x * (u
 inline int32_t shl(int32_t x, int32_t s) { return (int32_t)((uint32_t)x << (s & 31)); }
 inline int32_t shr(int32_t x, int32_t s) { return x >> (s & 31); }
 
+// A handler reads a word as a register, an area index or an immediate only
+// where the opcode list says the word is one: otherwise the build stops.
+enum { SLOT_a, SLOT_b, SLOT_c };
+template <int32_t OP, int SLOT, VmOperand KIND>
+constexpr bool slotIs() {
+  static_assert(VmOp_info[OP].operand[SLOT] == KIND,
+                "the handler reads an operand word as the opcode list does not say it is");
+  return true;
+}
+
 inline int32_t mul64Shr(int32_t x, int32_t y, int32_t s) {
   int64_t p = (int64_t)x * y;
   s &= 255;
@@ -67,8 +77,10 @@ int32_t Vm_sparseLabel(const VmMachine *m, int32_t label) {
   return lo < Buf_len(m->sparse) / 8 && pairs[2 * lo] == label ? pairs[2 * lo + 1] : -1;
 }
 
+namespace {
+
 template <bool CHECKED, bool COUNTED>
-static int32_t execute(VmMachine *m) {
+int32_t execute(VmMachine *m) {
   const int32_t *const code = m->code;
   const int32_t *const codeEnd = code + m->codeCount;
   const int32_t *const labels = m->labels;
@@ -127,10 +139,19 @@ static int32_t execute(VmMachine *m) {
   CK_KIND(VmOp_info[name].operand[0], a) \
   CK_KIND(VmOp_info[name].operand[1], b) \
   CK_KIND(VmOp_info[name].operand[2], c)
+// The operand words as what they are: REG(op, a) is I[a], and so on.
+#define REG(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_R>(), I[s])
+#define DREG(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_D>(), D[s])
+#define IMM(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_I>(), s)
+#define FIMM(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_F>(), F(s))
+#define QIMM(n) ((void)slotIs<n, SLOT_b, VM_OPND_Q>(), (void)slotIs<n, SLOT_c, VM_OPND_Q>(), Q(b, c))
+#define WORD_AT(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_M>(), *AREA(s))
+#define LOW_AT(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_M2>(), *AREA(s))
+#define HIGH_AT(n, s) ((void)slotIs<n, SLOT_##s, VM_OPND_M2>(), *AREA(NEXT_INDEX(s)))
 // The right operand X: the register C or the word C itself, as the list
 // says (for doubles the word C is a single-precision immediate).
-#define X_INT(name) (VmOp_info[name].operand[2] == VM_OPND_R ? I[c] : c)
-#define X_DBL(name) (VmOp_info[name].operand[2] == VM_OPND_D ? D[c] : F(c))
+#define X_INT(n) (VmOp_info[n].operand[2] == VM_OPND_R ? I[c] : c)
+#define X_DBL(n) (VmOp_info[n].operand[2] == VM_OPND_D ? D[c] : F(c))
 // Words of the continuation groups of the instruction at ip - 4.
 #define MORE_WORDS(name) (4 * (VmOp_info[name].groups - 1))
 
@@ -153,31 +174,31 @@ static int32_t execute(VmMachine *m) {
 #define vmbreak break
 #endif
 
-#define INT_OP(name, expr) vmcase(name) { OPERANDS(name) int32_t x = I[b], y = X_INT(name); I[a] = (expr); } vmbreak;
+#define INT_OP(name, expr) vmcase(name) { OPERANDS(name) int32_t x = REG(name, b), y = X_INT(name); REG(name, a) = (expr); } vmbreak;
 #define DIVISION(name, xv, yv, isMod) vmcase(name) { \
     OPERANDS(name) \
     int32_t x = (xv), y = (yv); \
     if (y == 0) FAULT(VM_FAULT_DIV_ZERO); \
     if (y == -1) { \
       if (!(isMod) && x == INT32_MIN) FAULT(VM_FAULT_DIV_OVERFLOW); \
-      I[a] = (isMod) ? 0 : wrapSub(0, x); \
-    } else I[a] = (isMod) ? x % y : x / y; \
+      REG(name, a) = (isMod) ? 0 : wrapSub(0, x); \
+    } else REG(name, a) = (isMod) ? x % y : x / y; \
   } vmbreak;
-#define BRANCH(name, rel) vmcase(name) { OPERANDS(name) if (I[b] rel X_INT(name)) JUMP(a); } vmbreak;
-#define DBL_UNARY(name, expr) vmcase(name) { OPERANDS(name) double x = D[b]; D[a] = (expr); } vmbreak;
-#define DBL_OP(name, expr) vmcase(name) { OPERANDS(name) double x = D[b], y = X_DBL(name); D[a] = (expr); } vmbreak;
-#define DSET(name, rel) vmcase(name) { OPERANDS(name) I[a] = D[b] rel X_DBL(name); } vmbreak;
-#define DBRANCH(name, rel) vmcase(name) { OPERANDS(name) if (D[b] rel X_DBL(name)) JUMP(a); } vmbreak;
+#define BRANCH(name, rel) vmcase(name) { OPERANDS(name) if (REG(name, b) rel X_INT(name)) JUMP(a); } vmbreak;
+#define DBL_UNARY(name, expr) vmcase(name) { OPERANDS(name) double x = DREG(name, b); DREG(name, a) = (expr); } vmbreak;
+#define DBL_OP(name, expr) vmcase(name) { OPERANDS(name) double x = DREG(name, b), y = X_DBL(name); DREG(name, a) = (expr); } vmbreak;
+#define DSET(name, rel) vmcase(name) { OPERANDS(name) REG(name, a) = DREG(name, b) rel X_DBL(name); } vmbreak;
+#define DBRANCH(name, rel) vmcase(name) { OPERANDS(name) if (DREG(name, b) rel X_DBL(name)) JUMP(a); } vmbreak;
 
   for (;;) {
     FETCH();
     vmdispatch(op) {
       vmcase(Nop) vmcase(Lbl_T) vmbreak;
       vmcase(Jmp_T) JUMP(a); vmbreak;
-      vmcase(Halt_I) result = a; goto halted;
+      vmcase(Halt_I) result = IMM(Halt_I, a); goto halted;
 
-      vmcase(Let_RI) OPERANDS(Let_RI) I[a] = b; vmbreak;
-      vmcase(Let_RR) OPERANDS(Let_RR) I[a] = I[b]; vmbreak;
+      vmcase(Let_RI) OPERANDS(Let_RI) REG(Let_RI, a) = IMM(Let_RI, b); vmbreak;
+      vmcase(Let_RR) OPERANDS(Let_RR) REG(Let_RR, a) = REG(Let_RR, b); vmbreak;
       INT_OP(Or_RRI, x | y) INT_OP(Or_RRR, x | y)
       INT_OP(Xor_RRI, x ^ y) INT_OP(Xor_RRR, x ^ y)
       INT_OP(And_RRI, x & y) INT_OP(And_RRR, x & y)
@@ -186,27 +207,29 @@ static int32_t execute(VmMachine *m) {
       INT_OP(Add_RRI, wrapAdd(x, y)) INT_OP(Add_RRR, wrapAdd(x, y))
       INT_OP(Sub_RRI, wrapSub(x, y)) INT_OP(Sub_RRR, wrapSub(x, y))
       INT_OP(Mul_RRI, wrapMul(x, y)) INT_OP(Mul_RRR, wrapMul(x, y))
-      vmcase(Sub_RIR) OPERANDS(Sub_RIR) I[a] = wrapSub(c, I[b]); vmbreak;
-      DIVISION(Div_RRI, I[b], X_INT(Div_RRI), false)
-      DIVISION(Div_RRR, I[b], X_INT(Div_RRR), false)
-      DIVISION(Mod_RRI, I[b], X_INT(Mod_RRI), true)
-      DIVISION(Mod_RRR, I[b], X_INT(Mod_RRR), true)
-      DIVISION(Div_RIR, c, I[b], false)
-      DIVISION(Mod_RIR, c, I[b], true)
+      vmcase(Sub_RIR) OPERANDS(Sub_RIR) REG(Sub_RIR, a) = wrapSub(IMM(Sub_RIR, c), REG(Sub_RIR, b)); vmbreak;
+      DIVISION(Div_RRI, REG(Div_RRI, b), X_INT(Div_RRI), false)
+      DIVISION(Div_RRR, REG(Div_RRR, b), X_INT(Div_RRR), false)
+      DIVISION(Mod_RRI, REG(Mod_RRI, b), X_INT(Mod_RRI), true)
+      DIVISION(Mod_RRR, REG(Mod_RRR, b), X_INT(Mod_RRR), true)
+      DIVISION(Div_RIR, IMM(Div_RIR, c), REG(Div_RIR, b), false)
+      DIVISION(Mod_RIR, IMM(Mod_RIR, c), REG(Mod_RIR, b), true)
 
       vmcase(Mul64Shr_RRRI) {
         OPERANDS(Mul64Shr_RRRI)
         if (ip + MORE_WORDS(Mul64Shr_RRRI) > codeEnd) FAULT(VM_FAULT_OFF_END);
         static_assert(VmOp_info[Mul64Shr_RRRI].more[0] == VM_OPND_I, "the shift is word 5");
-        I[a] = mul64Shr(I[b], I[c], ip[1]);
+        REG(Mul64Shr_RRRI, a) = mul64Shr(REG(Mul64Shr_RRRI, b), REG(Mul64Shr_RRRI, c), ip[1]);
         ip += MORE_WORDS(Mul64Shr_RRRI);
       } vmbreak;
-      vmcase(Cos_RR) OPERANDS(Cos_RR) I[a] = roundAway(std::cos(I[b] * K) * FIX_ONE); vmbreak;
-      vmcase(Sin_RR) OPERANDS(Sin_RR) I[a] = roundAway(std::sin(I[b] * K) * FIX_ONE); vmbreak;
+      vmcase(Cos_RR) OPERANDS(Cos_RR)
+        REG(Cos_RR, a) = roundAway(std::cos(REG(Cos_RR, b) * K) * FIX_ONE); vmbreak;
+      vmcase(Sin_RR) OPERANDS(Sin_RR)
+        REG(Sin_RR, a) = roundAway(std::sin(REG(Sin_RR, b) * K) * FIX_ONE); vmbreak;
       vmcase(Sqrt_RR) {
         OPERANDS(Sqrt_RR)
-        int32_t x = I[b];
-        I[a] = x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE);
+        int32_t x = REG(Sqrt_RR, b);
+        REG(Sqrt_RR, a) = x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE);
       } vmbreak;
 
       INT_OP(Clt_RRI, x < y) INT_OP(Clt_RRR, x < y)
@@ -222,26 +245,24 @@ static int32_t execute(VmMachine *m) {
       BRANCH(Jeq_TRI, ==) BRANCH(Jeq_TRR, ==)
       BRANCH(Jne_TRI, !=) BRANCH(Jne_TRR, !=)
 
-      vmcase(Get_RM) OPERANDS(Get_RM) I[a] = *AREA(b); vmbreak;
-      vmcase(Put_MR) OPERANDS(Put_MR) *AREA(a) = I[b]; vmbreak;
-      vmcase(Put_MI) OPERANDS(Put_MI) *AREA(a) = b; vmbreak;
+      vmcase(Get_RM) OPERANDS(Get_RM) REG(Get_RM, a) = WORD_AT(Get_RM, b); vmbreak;
+      vmcase(Put_MR) OPERANDS(Put_MR) WORD_AT(Put_MR, a) = REG(Put_MR, b); vmbreak;
+      vmcase(Put_MI) OPERANDS(Put_MI) WORD_AT(Put_MI, a) = IMM(Put_MI, b); vmbreak;
       vmcase(Put_MQ) {
         OPERANDS(Put_MQ)
-        int32_t a1 = NEXT_INDEX(a);
-        *AREA(a) = b;
-        *AREA(a1) = c;
+        (void)QIMM(Put_MQ);
+        LOW_AT(Put_MQ, a) = b;
+        HIGH_AT(Put_MQ, a) = c;
       } vmbreak;
       vmcase(Get_DM) {
         OPERANDS(Get_DM)
-        int32_t b1 = NEXT_INDEX(b);
-        D[a] = Q(*AREA(b), *AREA(b1));
+        DREG(Get_DM, a) = Q(LOW_AT(Get_DM, b), HIGH_AT(Get_DM, b));
       } vmbreak;
       vmcase(Put_MD) {
         OPERANDS(Put_MD)
-        int32_t a1 = NEXT_INDEX(a);
-        uint64_t bits = std::bit_cast<uint64_t>(D[b]);
-        *AREA(a) = (int32_t)(uint32_t)bits;
-        *AREA(a1) = (int32_t)(uint32_t)(bits >> 32);
+        uint64_t bits = std::bit_cast<uint64_t>(DREG(Put_MD, b));
+        LOW_AT(Put_MD, a) = (int32_t)(uint32_t)bits;
+        HIGH_AT(Put_MD, a) = (int32_t)(uint32_t)(bits >> 32);
       } vmbreak;
 
       vmcase(Call_T) {
@@ -277,11 +298,14 @@ static int32_t execute(VmMachine *m) {
           values[3 * e + 2] = I[w[3]];
         }
         OPERANDS(CallNative_NIR)
+        static_assert(VmOp_info[CallNative_NIR].operand[0] == VM_OPND_N &&
+                          VmOp_info[CallNative_NIR].operand[1] == VM_OPND_K,
+                      "the native in A, the count in B");
         int nativeFault = VM_OK;
         int32_t r = Vm_callNative(m->host, native, values, b < 0 ? passed : b, m->bounded,
                                   &nativeFault);
         if (nativeFault) FAULT(nativeFault);
-        I[c] = r;
+        REG(CallNative_NIR, c) = r;
         ip += 4 * (groups - 1);
       } vmbreak;
 
@@ -324,11 +348,11 @@ static int32_t execute(VmMachine *m) {
         LOAD_AREAS();
       } vmbreak;
 
-      vmcase(Let_DF) OPERANDS(Let_DF) D[a] = F(b); vmbreak;
-      vmcase(Let_DD) OPERANDS(Let_DD) D[a] = D[b]; vmbreak;
-      vmcase(Let_DR) OPERANDS(Let_DR) D[a] = (double)I[b]; vmbreak;
-      vmcase(Let_RD) OPERANDS(Let_RD) I[a] = toInt(D[b]); vmbreak;
-      vmcase(Let_DQ) OPERANDS(Let_DQ) D[a] = Q(b, c); vmbreak;
+      vmcase(Let_DF) OPERANDS(Let_DF) DREG(Let_DF, a) = FIMM(Let_DF, b); vmbreak;
+      vmcase(Let_DD) OPERANDS(Let_DD) DREG(Let_DD, a) = DREG(Let_DD, b); vmbreak;
+      vmcase(Let_DR) OPERANDS(Let_DR) DREG(Let_DR, a) = (double)REG(Let_DR, b); vmbreak;
+      vmcase(Let_RD) OPERANDS(Let_RD) REG(Let_RD, a) = toInt(DREG(Let_RD, b)); vmbreak;
+      vmcase(Let_DQ) OPERANDS(Let_DQ) DREG(Let_DQ, a) = QIMM(Let_DQ); vmbreak;
 
       DBL_OP(Sub_DFD, y - x) DBL_OP(Div_DFD, y / x) DBL_OP(Add_DDF, y + x)
       DBL_OP(Add_DDD, y + x) DBL_OP(Sub_DDF, x - y) DBL_OP(Sub_DDD, x - y)
@@ -373,6 +397,8 @@ faulted:
   m->faultWord = (int32_t)(ip - 4 - code);
   return 0;
 }
+
+}  // namespace
 
 int32_t Vm_execute(VmMachine *m) {
   bool counted = m->budget >= 0;

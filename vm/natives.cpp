@@ -17,19 +17,23 @@
 
 // ---- printf
 
+namespace {
+
 // A width or precision beyond this is taken as this: it keeps one
 // conversion from asking for gigabytes.
 enum { PRINTF_FIELD_LIMIT = 1 << 20 };
 
-static int32_t clampField(int64_t v) { return v > PRINTF_FIELD_LIMIT ? PRINTF_FIELD_LIMIT : (int32_t)v; }
+int32_t clampField(int64_t v) { return v > PRINTF_FIELD_LIMIT ? PRINTF_FIELD_LIMIT : (int32_t)v; }
 
-static const char *readDigits(const char *p, int32_t *v) {
+const char *readDigits(const char *p, int32_t *v) {
   int64_t n = 0;
   for (int d; (d = Text_digitValue(*p, 10)) >= 0; p++)
     if ((n = n * 10 + d) > PRINTF_FIELD_LIMIT) n = PRINTF_FIELD_LIMIT;
   *v = (int32_t)n;
   return p;
 }
+
+}  // namespace
 
 // Each conversion is rebuilt as a format of its own and formatted with
 // exactly one argument of the type the conversion expects, so nothing in
@@ -131,9 +135,11 @@ int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int
   return Buf_len(*out) - start;
 }
 
+namespace {
+
 // The text is made in a buffer of the call's own: nothing allocated
 // outlives the call.
-static int32_t nativePrintf(const VmHost *host, const int32_t *values, int32_t count) {
+int32_t nativePrintf(const VmHost *host, const int32_t *values, int32_t count) {
   Buf text = Buf_empty;
   int32_t n = Vm_formatPrintf(host, &text, values, count);
   bool failed = n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n;
@@ -143,11 +149,11 @@ static int32_t nativePrintf(const VmHost *host, const int32_t *values, int32_t c
 
 // ---- Graph window
 
-static void putLe(uint8_t *p, uint32_t v, int bytes) {
+void putLe(uint8_t *p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-static void nativeOpenWin(VmHost *host, int32_t width, int32_t height) {
+void nativeOpenWin(VmHost *host, int32_t width, int32_t height) {
   if (host->window) return;  // one window per program
   if (width <= 0 || height <= 0 || (int64_t)width * height * 4 > INT32_MAX) return;
   GraphWin *w = (GraphWin *)malloc_(sizeof(GraphWin));
@@ -169,13 +175,13 @@ static void nativeOpenWin(VmHost *host, int32_t width, int32_t height) {
   std::this_thread::sleep_for(std::chrono::milliseconds(128));
 }
 
-static void nativeSetPix(VmHost *host, int32_t x, int32_t y, int32_t colour) {
+void nativeSetPix(VmHost *host, int32_t x, int32_t y, int32_t colour) {
   GraphWin *w = host->window;
   if (!w || x < 0 || y < 0 || x >= w->width || y >= w->height) return;
   w->pixels[x + (int64_t)y * w->width] = (uint32_t)colour;
 }
 
-static void flush(VmHost *host) {
+void flush(VmHost *host) {
   GraphWin *w = host->window;
   if (!w) return;
   GraphWin_repaint(w);
@@ -189,7 +195,7 @@ static void flush(VmHost *host) {
   }
 }
 
-static void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
+void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
   std::fflush(stdout);
   std::fflush(stderr);
   GraphWin *w = host->window;
@@ -208,6 +214,8 @@ static void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
   if (host->pngPath) std::exit(host->pngFailed ? 1 : 0);
   for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
+
+}  // namespace
 
 int32_t Vm_callNative(VmHost *host, int index, const int32_t *values, int32_t count, bool bounded,
                       int *fault) {

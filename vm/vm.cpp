@@ -18,12 +18,10 @@ struct LabelPair {
   int32_t label, entry;
 };
 
-}  // namespace
-
 // Every group whose first word is 3 defines label N = its second word, with
 // entry i + 4. Numbers below VM_DENSE_LABELS go to the direct table; the
 // rare larger ones to a sorted list, so a wild label number costs no memory.
-static void findLabels(VmMachine *m, const int32_t *words, int32_t wordCount) {
+void findLabels(VmMachine *m, const int32_t *words, int32_t wordCount) {
   int32_t highest = 255;
   for (int32_t i = 0; i + 1 < wordCount; i += 4)
     if (words[i] == Lbl_T && words[i + 1] < VM_DENSE_LABELS && words[i + 1] > highest)
@@ -59,7 +57,7 @@ static void findLabels(VmMachine *m, const int32_t *words, int32_t wordCount) {
 
 // Whole groups only; an opcode outside the list becomes Nop, and two stop
 // groups end the copy so that running past the words is one more opcode.
-static void copyCode(VmMachine *m, const int32_t *words, int32_t wordCount) {
+void copyCode(VmMachine *m, const int32_t *words, int32_t wordCount) {
   m->codeCount = wordCount / 4 * 4;
   m->code = (int32_t *)malloc_(((int64_t)m->codeCount + 8) * 4);
   if (m->codeCount > 0) std::memcpy(m->code, words, (size_t)m->codeCount * 4);
@@ -73,11 +71,11 @@ struct FrameShape {
   int32_t ints, doubles, locals, upper;
 };
 
-static bool areaIndexOk(int32_t x, const FrameShape &s) {
+bool areaIndexOk(int32_t x, const FrameShape &s) {
   return x < 256 ? x >= 0 && x < s.locals : x - 256 < s.upper;
 }
 
-static bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const FrameShape &s) {
+bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const FrameShape &s) {
   switch (kind) {
     case VM_OPND_R: return x >= 0 && x < s.ints;
     case VM_OPND_D: return x >= 0 && x < s.doubles;
@@ -88,7 +86,7 @@ static bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const Frame
   }
 }
 
-static bool takesLabel(int32_t op) { return VmOp_info[op].operand[0] == VM_OPND_T; }
+bool takesLabel(int32_t op) { return VmOp_info[op].operand[0] == VM_OPND_T; }
 
 // Proves that no operand can leave the current frame, whatever path the run
 // takes: every Ent of the program has the same counts, the groups executed
@@ -97,7 +95,7 @@ static bool takesLabel(int32_t op) { return VmOp_info[op].operand[0] == VM_OPND_
 // exist, as the opcode list says what each word is. Continuation groups
 // start with 0 (Nop), so reading them as instructions costs nothing. When
 // the proof fails the loop checks every operand instead.
-static bool verify(const VmMachine *m) {
+bool verify(const VmMachine *m) {
   const int32_t *code = m->code;
   bool haveEnt = false, hasCall = false;
   FrameShape s = {0, 0, 0, 0};
@@ -138,12 +136,12 @@ static bool verify(const VmMachine *m) {
 
 // In a proven program every jump's label is defined: the entry replaces the
 // label, so a jump is one move with no table read.
-static void resolveJumps(VmMachine *m) {
+void resolveJumps(VmMachine *m) {
   for (int32_t g = 0; g < m->codeCount; g += 4)
     if (takesLabel(m->code[g])) m->code[g + 1] = m->labels[m->code[g + 1]];
 }
 
-static void release(VmMachine *m) {
+void release(VmMachine *m) {
   std::free(m->code);
   std::free(m->labels);
   Buf_free(&m->sparse);
@@ -151,7 +149,7 @@ static void release(VmMachine *m) {
   Buf_free(&m->frames);
 }
 
-static int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
+int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
                      int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
                      int32_t *faultWord) {
   VmMachine m;
@@ -193,7 +191,7 @@ static int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int3
 
 // Without a host of the caller's, the run has one of its own: its natives
 // then know no texts, and what they leave is released with the run.
-static int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
+int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
                    int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
                    int32_t *faultWord) {
   if (host)
@@ -204,6 +202,21 @@ static int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_
       runOn(&own, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord);
   VmHost_release(&own);
   return result;
+}
+
+}  // namespace
+
+bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount) {
+  VmMachine m;
+  std::memset(&m, 0, sizeof m);
+  m.sparse = m.store = m.frames = Buf_empty;
+  if (wordCount < 0 || !words) wordCount = 0;
+  m.argCount = argCount < 0 ? 0 : argCount;
+  findLabels(&m, words, wordCount);
+  copyCode(&m, words, wordCount);
+  bool proven = verify(&m);
+  release(&m);
+  return proven;
 }
 
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,

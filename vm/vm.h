@@ -46,4 +46,10 @@ int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
                       int32_t *args, int64_t maxInstructions, int *fault,
                       int32_t *faultWord = nullptr, VmHost *host = nullptr);
 
+// Whether a run of the words with argCount argument words is proven before
+// it starts (no operand can leave its frame, so the loop checks none) rather
+// than checked instruction by instruction. Both ways give the same results
+// and faults; this tells tests and benchmarks which way a program takes.
+bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount);
+
 const char *Vm_faultText(int fault);
