@@ -27,15 +27,15 @@ class DriverItemsTest : public testing::Test {
  protected:
   void SetUp() override {
     d = new Driver{};
-    d->stringPool = d->stringScratch = d->text = d->out = Buf_empty;
-    VmCalc_init(&d->calc, &d->stringPool, &d->stringScratch);
+    d->text = d->out = Buf_empty;
+    VmHost_init(&d->vm);
+    VmCalc_init(&d->calc, &d->vm);
     Lexer_init(&d->lexer, Unit_tables(), nullptr, nullptr);
   }
   void TearDown() override {
     Buf_free(&d->calc.calc.scratch);
-    VmCalc_releaseTexts(&d->calc);
-    Pool_freeAll(&d->stringPool);
-    Buf_free4(&d->stringPool, &d->stringScratch, &d->text, &d->out);
+    VmHost_release(&d->vm);
+    Buf_free4(&d->text, &d->out, nullptr, nullptr);
     delete d;
   }
   Trace run(const std::string &text, bool *complete = nullptr) {
