@@ -51,6 +51,13 @@ inline int Text_digitValue(char c, int base) {
   return v < base ? v : -1;
 }
 
+// Reads the longest run of digits of base that starts at p and ends before
+// end as a number, which stops growing once it passes limit (it then reads
+// as limit). Stores the number in *value; returns the position after the
+// run (p itself when no digit stands there).
+const char *Text_readDigits(const char *p, const char *end, int base, int64_t limit,
+                            int64_t *value);
+
 // The 32-bit FNV-1a hash of len bytes: from the offset basis 0x811C9DC5,
 // each byte (unsigned) is XORed in and the hash multiplied by the prime
 // 0x01000193, modulo 2^32.

@@ -18,14 +18,18 @@
     }                                                            \
   } while (0)
 
+namespace {
+
 struct Input {
   const uint8_t *data;
   size_t size;
 };
 
-static LexTables tables;
+enum { MAX_INPUT = 1 << 20 };
 
-static void walkTokens(const char *text, const char *end) {
+LexTables tables;
+
+void walkTokens(const char *text, const char *end) {
   Lexer lx;
   Lexer_init(&lx, &tables, text, end);
   for (;;) {
@@ -40,7 +44,7 @@ static void walkTokens(const char *text, const char *end) {
 
 // The calculator mode's item loop; every evaluation that keeps the error
 // flag clear must consume at least one token, or the loop would never end.
-static void calcLoop(Calc *calc, const char *text, const char *end) {
+void calcLoop(Calc *calc, const char *text, const char *end) {
   Lexer lx;
   Lexer_init(&lx, &tables, text, end);
   for (;;) {
@@ -57,7 +61,7 @@ static void calcLoop(Calc *calc, const char *text, const char *end) {
   }
 }
 
-static void body(void *p) {
+void body(void *p) {
   Input *in = (Input *)p;
   Buf text = Fuzz_exactBuf(in->data, in->size);
   const char *end = text + in->size;
@@ -99,6 +103,8 @@ static void body(void *p) {
   Buf_free(&text);
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   LexTables_init(&tables);
   Fuzz_isolate(true);
@@ -106,7 +112,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 1 << 20) return -1;
+  if (size > MAX_INPUT) return -1;
   Input in = {data, size};
   Fuzz_run(body, &in);
   return 0;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "prepro/preprocessor.h"
 
@@ -23,18 +24,18 @@ struct Input {
   std::string out;  // what the run appended
 };
 
-constexpr char SPEC_HEAD[] = "imm<f>:";
-enum { SPEC_HEAD_LEN = sizeof SPEC_HEAD - 1, MAX_INPUT = 1 << 20 };
+constexpr Text_Spelling SPEC_HEAD = Text_spelling("imm<f>:");
+enum { MAX_INPUT = 1 << 20 };
 
 LexTables tables;
 PreproSettings prepro;
 
 void body(void *p) {
   Input *in = (Input *)p;
-  static uint8_t bytes[SPEC_HEAD_LEN + MAX_INPUT];
-  std::memcpy(bytes, SPEC_HEAD, SPEC_HEAD_LEN);
-  std::memcpy(bytes + SPEC_HEAD_LEN, in->data, in->size);
-  Buf spec = Fuzz_exactBuf(bytes, SPEC_HEAD_LEN + in->size);
+  static uint8_t bytes[SPEC_HEAD.len + MAX_INPUT];
+  std::memcpy(bytes, SPEC_HEAD.text, SPEC_HEAD.len);
+  std::memcpy(bytes + SPEC_HEAD.len, in->data, in->size);
+  Buf spec = Fuzz_exactBuf(bytes, SPEC_HEAD.len + in->size);
   Buf out = Buf_empty;
   Preprocessor_run(&prepro, spec, Buf_len(spec), in->mode, &out);
   in->out.assign(out, (size_t)Buf_len(out));

@@ -40,11 +40,21 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
   return tok;
 }
 
+namespace {
+
+// Each letter of a one-letter escape, followed by the byte it stands for.
+constexpr char SIMPLE_ESCAPES[] = "a\ab\bf\fn\nr\rt\tv\v";
+// Zero bytes kept after the text while it is decoded, so that looking one
+// byte past any escape stays inside the buffer.
+enum { GUARD_BYTES = 4 };
+
+}  // namespace
+
 void unescapeText(Buf *buf) {
   int32_t len = Buf_len(*buf);
-  Buf_reserveMore(buf, 4);
+  Buf_reserveMore(buf, GUARD_BYTES);
   char *s = *buf;
-  std::memset(s + len, 0, 4);
+  std::memset(s + len, 0, GUARD_BYTES);
   const char *r = s, *end = s + len;
   char *w = s;
   while (r < end) {
@@ -53,18 +63,16 @@ void unescapeText(Buf *buf) {
       continue;
     }
     char c = r[1];
-    const char *simple = std::strchr("a\ab\bf\fn\nr\rt\tv\v", c);
-    if (c && simple && (simple - "a\ab\bf\fn\nr\rt\tv\v") % 2 == 0) {
+    const char *simple = std::strchr(SIMPLE_ESCAPES, c);
+    if (c && simple && (simple - SIMPLE_ESCAPES) % 2 == 0) {
       *w++ = simple[1];
       r += 2;
       continue;
     }
     int base = (c >= '0' && c <= '7') ? 8 : c == 'x' ? 16 : 0;
     if (base) {
-      const char *p = r + (base == 8 ? 1 : 2);
-      int64_t v = 0;
-      for (int d; (d = Text_digitValue(*p, base)) >= 0; p++)
-        if ((v = v * base + d) > INT32_MAX) v = INT32_MAX;
+      int64_t v;
+      const char *p = Text_readDigits(r + (base == 8 ? 1 : 2), end, base, INT32_MAX, &v);
       *w++ = (char)(v & 0xFF);
       if (*p == ',' || *p == '.' || *p == ';' || *p == ':' || (*p == 0 && p >= end)) p++;
       r = p;

@@ -14,8 +14,10 @@ void Calc_init(Calc *calc) {
   calc->errorAt = calc->errorWhat = nullptr;
 }
 
+namespace {
+
 // Sets the error flag; the first error also records its place and kind.
-static void fail(Calc *calc, const char *at, const char *what) {
+void fail(Calc *calc, const char *at, const char *what) {
   if (!calc->error) {
     calc->errorAt = at;
     calc->errorWhat = what;
@@ -23,15 +25,18 @@ static void fail(Calc *calc, const char *at, const char *what) {
   calc->error = 1;
 }
 
+int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value);
+
+}  // namespace
+
 int32_t Calc_readNumber(const char *p, const char *end) {
   int base = 10;
   if (p < end && *p == '0') {
     if (p + 1 < end && (p[1] == 'x' || p[1] == 'X')) base = 16, p += 2;
     else base = 8;
   }
-  int64_t v = 0;
-  for (int d; p < end && (d = Text_digitValue(*p, base)) >= 0; p++)
-    if ((v = v * base + d) > INT32_MAX) v = INT32_MAX;
+  int64_t v;
+  Text_readDigits(p, end, base, INT32_MAX, &v);
   return (int32_t)v;
 }
 
@@ -80,8 +85,6 @@ static int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
   return 0;
 }
 
-static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value);
-
 int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
   int32_t value = 0;
   if (calc->depth >= CALC_MAX_DEPTH) {
@@ -111,9 +114,11 @@ int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
   return value;
 }
 
+namespace {
+
 // Reads one operand into *value. Returns negative when a hook stopped the
 // evaluation (no operator loop follows), 0 otherwise.
-static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
+int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
   const char *tok = Lexer_next(lx);
   int32_t len = lx->len;
   int32_t r = calc->operandHook(calc, lx, level, tok, value);
@@ -154,3 +159,5 @@ static int32_t operand(Calc *calc, Lexer *lx, int32_t level, int32_t *value) {
   }
   return 0;
 }
+
+}  // namespace

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+namespace {
+
+// Bit sets of operator codes, 64 codes to a word.
+inline void setBit(uint64_t *bits, uint32_t code) { bits[code >> 6] |= 1ull << (code & 63); }
+
+}  // namespace
+
 int LexTables_parseOps(int32_t *table, const char *list) {
   int n = 0;
   const signed char *p = (const signed char *)list;
@@ -12,7 +19,7 @@ int LexTables_parseOps(int32_t *table, const char *list) {
     if (*p == 0) break;
     int k = 0;
     while (p[k] > 32) k++;
-    if (k > 4 || n >= 63) break;
+    if (k > LEX_OP_MAX_LEN || n >= LEX_OPS_SIZE - 1) break;
     int32_t code = 0;
     for (int i = 0; i < k; i++) code |= (int32_t)(uint8_t)p[i] << (8 * i);
     table[n++] = code;
@@ -43,21 +50,23 @@ void LexTables_init(LexTables *t) {
   }
   std::memset(t->bits2, 0, sizeof t->bits2);
   std::memset(t->bits1, 0, sizeof t->bits1);
-  for (const int32_t *op = t->ops2; *op; op++)
-    t->bits2[(uint32_t)*op >> 6 & 1023] |= 1ull << (*op & 63);
-  for (const int32_t *op = t->ops1; *op; op++)
-    t->bits1[(uint32_t)*op >> 6 & 3] |= 1ull << (*op & 63);
+  for (const int32_t *op = t->ops2; *op; op++) setBit(t->bits2, (uint32_t)*op & 0xFFFF);
+  for (const int32_t *op = t->ops1; *op; op++) setBit(t->bits1, (uint32_t)*op & 0xFF);
 }
 
-static inline bool hasBit(const uint64_t *bits, uint32_t code) {
+namespace {
+
+inline bool hasBit(const uint64_t *bits, uint32_t code) {
   return (bits[code >> 6] >> (code & 63)) & 1;
 }
 
-static bool inTable(const int32_t *table, int32_t code) {
+bool inTable(const int32_t *table, int32_t code) {
   for (; *table; table++)
     if (*table == code) return true;
   return false;
 }
+
+}  // namespace
 
 const char *Lexer_scan(Lexer *lx) {
   const uint8_t *cls = lx->tables->cls;
@@ -100,10 +109,14 @@ const char *Lexer_scan(Lexer *lx) {
   return p;
 }
 
-static bool isNumberTail(char c) {
+namespace {
+
+bool isNumberTail(char c) {
   return c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
          (c >= 'A' && c <= 'Z');
 }
+
+}  // namespace
 
 const char *Lexer_next(Lexer *lx) {
   for (;;) {

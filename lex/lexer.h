@@ -37,10 +37,14 @@ enum : int32_t {
   KIND_OR_OR = Lexer_opKind("||"),
 };
 
+// An operator table holds up to LEX_OPS_SIZE - 1 codes and a 0 entry after
+// them; operators have one to LEX_OP_MAX_LEN characters.
+enum { LEX_OPS_SIZE = 64, LEX_OP_MAX_LEN = 4 };
+
 // Built once by LexTables_init, then only read: the program keeps one set
 // that all its lexers share.
 struct LexTables {
-  int32_t ops4[64], ops3[64], ops2[64], ops1[64];
+  int32_t ops4[LEX_OPS_SIZE], ops3[LEX_OPS_SIZE], ops2[LEX_OPS_SIZE], ops1[LEX_OPS_SIZE];
   uint8_t cls[256];
   // The two- and one-character operators again, as one bit per code, so
   // that the scan tests them without walking the lists. Filled by

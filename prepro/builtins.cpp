@@ -12,6 +12,8 @@
 #include "lex/arg_list.h"
 #include "prepro/line_edit.h"
 
+namespace {
+
 // defEnum( indexes above this leave the form alone instead of allocating.
 enum { DEFENUM_MAX_INDEX = 1000000 };
 
@@ -22,7 +24,7 @@ constexpr Text_Spelling FORM_DEFENUM = Text_spelling("defEnum(");
 constexpr Text_Spelling CALL_SUGAR = Text_spelling("(_a, ");
 
 // Points lex at the line from byte offset at on, keeping its tables.
-static void rewind(Lexer *lex, Buf line, int64_t at) {
+void rewind(Lexer *lex, Buf line, int64_t at) {
   lex->pos = line + at;
   lex->end = line + Buf_len(line);
   lex->cls = 0;
@@ -30,11 +32,11 @@ static void rewind(Lexer *lex, Buf line, int64_t at) {
   lex->len = 0;
 }
 
-static bool isPasteBlank(char c) { return (signed char)c <= 0x20; }
+bool isPasteBlank(char c) { return (signed char)c <= 0x20; }
 
 // Pass A: removes every "##" with the blanks around it, rescanning from the
 // start after each removal. Returns whether anything was pasted.
-static bool pasteAll(Lexer *lex, Buf *line) {
+bool pasteAll(Lexer *lex, Buf *line) {
   bool pasted = false;
   rewind(lex, *line, 0);
   for (;;) {
@@ -54,7 +56,7 @@ static bool pasteAll(Lexer *lex, Buf *line) {
 
 // strtol with base 0 over an argument, clamped to the 32-bit range as a
 // 32-bit long would clamp it.
-static int64_t readInteger(const ArgList_Item &item, Buf *scratch) {
+int64_t readInteger(const ArgList_Item &item, Buf *scratch) {
   Buf_setLen(scratch, 0);
   Buf_append(scratch, item.start, item.len);
   long long v = std::strtoll(*scratch, nullptr, 0);
@@ -63,7 +65,7 @@ static int64_t readInteger(const ArgList_Item &item, Buf *scratch) {
   return v;
 }
 
-static int32_t *counterAt(Buf *counters, int64_t n) {
+int32_t *counterAt(Buf *counters, int64_t n) {
   int64_t need = (n + 1) * (int64_t)sizeof(int32_t);
   if (Buf_len(*counters) < need) Buf_zeroExtend(counters, need);
   return (int32_t *)*counters + n;
@@ -72,7 +74,7 @@ static int32_t *counterAt(Buf *counters, int64_t n) {
 // The forms that take a list: the lexer stands after the word, whose next
 // byte is "(". Returns true when the form was rewritten (the pass then
 // restarts); false leaves it alone and the scan goes on after the word.
-static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch) {
+bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch) {
   lex->pos = word + FORM_DEFRIGHT.len;
   Lexer_splitArgs(lex, args);
   if (lex->kind != ')' || ArgList_count(*args) != 2) return false;
@@ -89,8 +91,8 @@ static bool defRight(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *sc
   return true;
 }
 
-static bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch,
-                    Buf *counters) {
+bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch,
+             Buf *counters) {
   lex->pos = word + FORM_DEFENUM.len;
   Lexer_splitArgs(lex, args);
   int32_t count = ArgList_count(*args);
@@ -134,7 +136,7 @@ struct OpenList {
   Buf stack;           // indexes of openers not yet closed, while building
 };
 
-static void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from) {
+void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from) {
   Buf_setLen(&o->openers, 0);
   Buf_setLen(&o->stack, 0);
   Lexer lx = *lex;
@@ -165,7 +167,7 @@ static void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from
 
 // True when the list opened at offset paren is known to run unclosed to the
 // end of the scan.
-static bool OpenList_unclosed(const OpenList *o, int64_t paren) {
+bool OpenList_unclosed(const OpenList *o, int64_t paren) {
   if (!o->valid || paren <= o->from || paren >= o->stop) return false;
   const Opener *ops = (const Opener *)o->openers;
   int32_t lo = 0, hi = Buf_len(o->openers) / (int32_t)sizeof(Opener);
@@ -178,7 +180,7 @@ static bool OpenList_unclosed(const OpenList *o, int64_t paren) {
          !ops[lo].closed;
 }
 
-static int endPass(Buf *args, OpenList *open, int result) {
+int endPass(Buf *args, OpenList *open, int result) {
   Buf_free(args);
   Buf_free(&open->openers);
   Buf_free(&open->stack);
@@ -186,8 +188,8 @@ static int endPass(Buf *args, OpenList *open, int result) {
 }
 
 // Pass B. Returns 1 when the line changed.
-static int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
-                     Buf *scratch, Buf *counters) {
+int formsPass(Lexer *lex, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
+              Buf *scratch, Buf *counters) {
   bool changed = false;
   Buf args = Buf_empty;
   int32_t prevKind = 0;
@@ -268,7 +270,7 @@ struct Candidates {
 };
 
 // The bytes at which one of the forms can start.
-static bool startsForm(uint8_t b) {
+bool startsForm(uint8_t b) {
   static const struct Table {
     bool at[256] = {};
     Table() {
@@ -279,7 +281,7 @@ static bool startsForm(uint8_t b) {
   return table.at[b];
 }
 
-static Candidates lookAtBytes(const Lexer *lex, Buf line) {
+Candidates lookAtBytes(const Lexer *lex, Buf line) {
   Candidates c;
   const uint8_t *cls = lex->tables->cls;
   const char *begin = line, *end = line + Buf_len(line);
@@ -322,6 +324,8 @@ static Candidates lookAtBytes(const Lexer *lex, Buf line) {
   }
   return c;
 }
+
+}  // namespace
 
 int Preprocessor_builtins(Lexer *lex, Buf *line, const char *name, int32_t nameLen,
                           int32_t lineNo, Buf *scratch, Buf *counters) {

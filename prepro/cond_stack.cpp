@@ -8,7 +8,7 @@
 
 void CondStack_init(CondStack *cond, Calc *calc) {
   cond->levels = Buf_empty;
-  Buf_reserve(&cond->levels, 16);
+  Buf_reserve(&cond->levels, COND_RESERVED_LEVELS);
   Buf_setLen(&cond->levels, 1);
   cond->levels[0] = COND_ACTIVE | COND_TAKEN;
   cond->active = 1;
@@ -18,25 +18,27 @@ void CondStack_init(CondStack *cond, Calc *calc) {
 
 void CondStack_free(CondStack *cond) { Buf_free(&cond->levels); }
 
-static int32_t depth(const CondStack *cond) { return Buf_len(cond->levels); }
-static char *innermost(CondStack *cond) { return cond->levels + depth(cond) - 1; }
-static bool parentActive(const CondStack *cond) {
+namespace {
+
+int32_t depth(const CondStack *cond) { return Buf_len(cond->levels); }
+char *innermost(CondStack *cond) { return cond->levels + depth(cond) - 1; }
+bool parentActive(const CondStack *cond) {
   return (cond->levels[depth(cond) - 2] & COND_ACTIVE) != 0;
 }
 
 // Evaluates the condition that follows the directive word.
-static bool conditionTrue(CondStack *cond, Lexer *lexer) {
+bool conditionTrue(CondStack *cond, Lexer *lexer) {
   return cond->eval(cond->calc, lexer, CALC_WHOLE) != 0;
 }
 
 // After the condition, only the end of the line (or a comment running to
 // it) may follow, and the evaluation must have gone without error.
-static bool conditionClean(CondStack *cond, Lexer *lexer) {
+bool conditionClean(CondStack *cond, Lexer *lexer) {
   Lexer_next(lexer);
   return (lexer->kind == 0 || lexer->kind == KIND_COMMENT) && cond->calc->error == 0;
 }
 
-static int directiveIf(CondStack *cond, Lexer *lexer) {
+int directiveIf(CondStack *cond, Lexer *lexer) {
   *(char *)Buf_push(&cond->levels, 1) = 0;
   char *level = innermost(cond);
   bool evaluated = parentActive(cond);
@@ -50,7 +52,7 @@ static int directiveIf(CondStack *cond, Lexer *lexer) {
   return result;
 }
 
-static int directiveElif(CondStack *cond, Lexer *lexer) {
+int directiveElif(CondStack *cond, Lexer *lexer) {
   if (depth(cond) <= 1 || (*innermost(cond) & COND_ELSE)) return 0;
   char *level = innermost(cond);
   *level &= ~COND_ACTIVE;
@@ -65,7 +67,7 @@ static int directiveElif(CondStack *cond, Lexer *lexer) {
   return result;
 }
 
-static int directiveElse(CondStack *cond) {
+int directiveElse(CondStack *cond) {
   if (depth(cond) <= 1 || (*innermost(cond) & COND_ELSE)) return 0;
   char *level = innermost(cond);
   *level = (char)((*level & COND_TAKEN) | COND_ELSE);
@@ -75,12 +77,14 @@ static int directiveElse(CondStack *cond) {
   return 1;
 }
 
-static int directiveEndif(CondStack *cond) {
+int directiveEndif(CondStack *cond) {
   if (depth(cond) <= 1) return 0;
   Buf_setLen(&cond->levels, depth(cond) - 1);
   cond->active = *innermost(cond) & COND_ACTIVE;
   return 1;
 }
+
+}  // namespace
 
 int CondStack_directive(CondStack *cond, Lexer *lexer, const char *word) {
   cond->calc->error = 0;

@@ -6,6 +6,8 @@
 #include "lex/calc.h"
 
 enum { COND_ACTIVE = 1, COND_ELSE = 2, COND_TAKEN = 4 };
+// Room for this many levels is reserved when the stack is made.
+enum { COND_RESERVED_LEVELS = 16 };
 
 struct CondStack {
   Buf levels;      // one level byte per open conditional above the base byte 5

@@ -7,14 +7,16 @@
 #include "base/alloc.h"
 #include "base/text.h"
 
+namespace {
+
 // The brackets of a body that may run over several lines.
 constexpr Text_Spelling BODY_OPEN = Text_spelling("[^");
 constexpr Text_Spelling BODY_CLOSE = Text_spelling("^]");
 
-static const char *findOpen(const char *p, const char *end) {
+const char *findOpen(const char *p, const char *end) {
   return Text_find(p, end, BODY_OPEN.text, BODY_OPEN.len);
 }
-static const char *findClose(const char *p, const char *end) {
+const char *findClose(const char *p, const char *end) {
   return Text_find(p, end, BODY_CLOSE.text, BODY_CLOSE.len);
 }
 
@@ -22,7 +24,7 @@ static const char *findClose(const char *p, const char *end) {
 // line: a line holding "[^" opens one level, a line holding "^]" closes
 // one; the body ends before the first "^]" of the line that closes the
 // outermost level.
-static void readBracketedBody(Preprocessor_SourceFiles *sources, Buf *body, Buf *scratch) {
+void readBracketedBody(Preprocessor_SourceFiles *sources, Buf *body, Buf *scratch) {
   if (!sources) return;
   int32_t depth = 1;
   for (;;) {
@@ -42,6 +44,8 @@ static void readBracketedBody(Preprocessor_SourceFiles *sources, Buf *body, Buf 
   }
 }
 
+}  // namespace
+
 void Preprocessor_define1(int kind, Lexer *lex, Buf *, Preprocessor_SourceFiles *sources,
                           Buf *args, Buf *body, Buf *scratch, MacroTable *macros, int markBase,
                           MacroTable *patterns) {
@@ -56,7 +60,7 @@ void Preprocessor_define1(int kind, Lexer *lex, Buf *, Preprocessor_SourceFiles 
     Lexer_splitArgs(lex, args);
     if (lex->len == 0) return;  // the list is not closed on the line
     count = ArgList_count(*args);
-    if (markBase + count > 256)
+    if (markBase + count > MARK_LIMIT)
       fatal("Preprocessor_define1: too many args (c=%d, n=%d)", markBase, count);
   }
   if (kind == DEFINE_TYPED && count < 2) return;
@@ -104,11 +108,15 @@ void Preprocessor_defineText(int kind, const char *text, Lexer *lex, MacroTable 
   Buf_free4(&line, &args, &body, &scratch);
 }
 
+namespace {
+
 // A parameter name in the temporary table of markParams.
 struct ParamKey {
   TableKey key;
   int32_t index;
 };
+
+}  // namespace
 
 void Preprocessor_markParams(Buf *body, const ArgList_Item *names, int32_t count, int32_t stride,
                              int markBase, Lexer *lex) {

@@ -11,8 +11,10 @@
 #include "prepro/source_files.h"
 
 // A parameter i stands in a stored body as the two bytes MARK_BASE and
-// MARK_BASE + i.
-enum { MARK_BASE = 1, DEFINE_PLAIN = 0, DEFINE_TYPED = 1 };
+// MARK_BASE + i, so MARK_BASE plus the number of list entries may not pass
+// MARK_LIMIT.
+enum { MARK_BASE = 1, MARK_LIMIT = 256 };
+enum { DEFINE_PLAIN = 0, DEFINE_TYPED = 1 };
 
 // lex stands right after the directive word of line. sources supplies the
 // further lines of a bracketed body (none for a self-contained text).

@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 
+namespace {
+
 // The spellings of the defined forms.
 constexpr Text_Spelling FORM_DEFINED = Text_spelling("defined");
 constexpr Text_Spelling FORM_DEFINED_LIST = Text_spelling("defined(");
@@ -13,10 +15,12 @@ constexpr Text_Spelling FORM_DEFINEDX = Text_spelling("definedx(");
 
 // A replaced range that ran to the end of the line stops before the line's
 // newline, so that the rewritten line keeps its end.
-static const char *keepNewline(const char *stop, const char *lineStart, const char *lineEnd) {
+const char *keepNewline(const char *stop, const char *lineStart, const char *lineEnd) {
   if (stop >= lineEnd && lineEnd > lineStart && lineEnd[-1] == '\n') return lineEnd - 1;
   return stop;
 }
+
+}  // namespace
 
 bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t count) {
   int32_t np = Buf_len(def->patterns) / (int32_t)sizeof(Pattern *);
@@ -36,7 +40,9 @@ bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t co
   return true;
 }
 
-static void removeDefinition(MacroTable *macros, Macro *m, int32_t slot, int32_t index) {
+namespace {
+
+void removeDefinition(MacroTable *macros, Macro *m, int32_t slot, int32_t index) {
   Buf *s = &Macro_slots(m)[slot];
   MacroDef *def = &MacroDef_items(*s)[index];
   Buf_free(&def->patterns);
@@ -51,6 +57,8 @@ static void removeDefinition(MacroTable *macros, Macro *m, int32_t slot, int32_t
     Macro_free(m);
   }
 }
+
+}  // namespace
 
 const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lexer *lx,
                                        Buf *args, int remove, int32_t *span) {
@@ -91,10 +99,12 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
   return &MacroDef_items(Macro_slots(m)[slot])[index].body;
 }
 
+namespace {
+
 // Copies body into work with every marker replaced by its argument. A
 // marker naming no argument inserts nothing; a marker byte at the very end
 // is copied as it is.
-static void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work, int markBase) {
+void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work, int markBase) {
   Buf_setLen(work, 0);
   const char *p = body, *e = body + Buf_len(body);
   while (p < e) {
@@ -115,8 +125,8 @@ static void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *
 }
 
 // definedx( NAME ... ): 1 when a call at NAME would select a definition.
-static void expandDefinedx(const char *t, const char *begin, const char *end, Lexer *argLex,
-                           Buf *line, MacroTable *macros, Buf *args) {
+void expandDefinedx(const char *t, const char *begin, const char *end, Lexer *argLex,
+                    Buf *line, MacroTable *macros, Buf *args) {
   Lexer_set(argLex, t + FORM_DEFINEDX.len, end);
   const char *nm = Lexer_next(argLex);
   int32_t nmLen = argLex->len, span = 0;
@@ -134,6 +144,8 @@ static void expandDefinedx(const char *t, const char *begin, const char *end, Le
   if (stop < t + FORM_DEFINEDX.len) stop = t + FORM_DEFINEDX.len;
   Preprocessor_replace(line, t - begin, stop - t, found ? "1" : "0", 1);
 }
+
+}  // namespace
 
 int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros, Buf *args,
                         Buf *work, int markBase) {

@@ -21,16 +21,18 @@ void MacroTable_init(MacroTable *table, void (*freeItem)(void *)) {
   table->index = Buf_empty;
 }
 
-static inline int32_t slotCount(const MacroTable *table) {
+namespace {
+
+inline int32_t slotCount(const MacroTable *table) {
   return Buf_len(table->index) / (int32_t)sizeof(MacroTable_Slot);
 }
 
-static inline MacroTable_Slot *slots(const MacroTable *table) {
+inline MacroTable_Slot *slots(const MacroTable *table) {
   return (MacroTable_Slot *)table->index;
 }
 
 // Where the key is in the index, or the empty slot where it would go.
-static int32_t probe(const MacroTable *table, const TableKey *key) {
+int32_t probe(const MacroTable *table, const TableKey *key) {
   uint32_t mask = (uint32_t)slotCount(table) - 1;
   const MacroTable_Slot *s = slots(table);
   for (uint32_t i = (uint32_t)key->hash & mask;; i = (i + 1) & mask) {
@@ -42,19 +44,24 @@ static int32_t probe(const MacroTable *table, const TableKey *key) {
   }
 }
 
-static void indexAdd(MacroTable *table, void *record) {
+void indexAdd(MacroTable *table, void *record) {
   const TableKey *key = (const TableKey *)record;
   MacroTable_Slot *s = &slots(table)[probe(table, key)];
   s->record = record;
   s->hash = key->hash;
 }
 
-// Keeps the index at most half full, rebuilding it from the items.
-static void indexGrow(MacroTable *table, int32_t count) {
-  int64_t n = slotCount(table);
-  if (n >= 2 * (int64_t)count && n > 0) return;
-  if (n < 64) n = 64;
-  while (n < 2 * (int64_t)count) n *= 2;
+// The index has a power of two of slots, at least INDEX_MIN_SLOTS and at
+// least INDEX_SLOTS_PER_KEY for every key (so it is at most half full).
+enum { INDEX_MIN_SLOTS = 64, INDEX_SLOTS_PER_KEY = 2 };
+
+// Keeps the index large enough for count keys, rebuilding it from the
+// items when it grows.
+void indexGrow(MacroTable *table, int32_t count) {
+  int64_t n = slotCount(table), need = INDEX_SLOTS_PER_KEY * (int64_t)count;
+  if (n >= need && n > 0) return;
+  if (n < INDEX_MIN_SLOTS) n = INDEX_MIN_SLOTS;
+  while (n < need) n *= 2;
   Buf_setLen(&table->index, 0);
   Buf_zeroExtend(&table->index, n * (int64_t)sizeof(MacroTable_Slot));
   for (int32_t i = 0; i < MacroTable_count(table); i++)
@@ -63,7 +70,7 @@ static void indexGrow(MacroTable *table, int32_t count) {
 
 // Empties a slot and moves up the records of the same run that can no
 // longer be reached past the gap (deletion without tombstones).
-static void indexRemove(MacroTable *table, int32_t at) {
+void indexRemove(MacroTable *table, int32_t at) {
   uint32_t mask = (uint32_t)slotCount(table) - 1;
   MacroTable_Slot *s = slots(table);
   uint32_t gap = (uint32_t)at;
@@ -80,19 +87,19 @@ static void indexRemove(MacroTable *table, int32_t at) {
 }
 
 // MacroTable_compare(key, record i), deciding by the hash array first.
-static inline int32_t compareAt(const MacroTable *table, const TableKey *key, int32_t i) {
+inline int32_t compareAt(const MacroTable *table, const TableKey *key, int32_t i) {
   int32_t h = ((const int32_t *)table->hashes)[i];
   if (key->hash != h) return key->hash - h;
   return MacroTable_compare(key, ((TableKey *const *)table->items)[i]);
 }
 
-static inline void setHash(TableKey *key) {
+inline void setHash(TableKey *key) {
   key->hash = (int32_t)(hashFnv1a(key->name, key->len) & 0x7FFFFFFFu);
 }
 
 // Returns the position of the record equal to key, whose hash is set, or
 // -1 with the insert position stored in *at.
-static int32_t locate(const MacroTable *table, const TableKey *key, int32_t *at) {
+int32_t locate(const MacroTable *table, const TableKey *key, int32_t *at) {
   int32_t n = MacroTable_count(table);
   if (n == 0) return *at = 0, -1;
   int32_t c = compareAt(table, key, 0);
@@ -113,6 +120,8 @@ static int32_t locate(const MacroTable *table, const TableKey *key, int32_t *at)
     if (mid <= lo) return *at = hi, -1;
   }
 }
+
+}  // namespace
 
 void *MacroTable_find(MacroTable *table, TableKey *key) {
   setHash(key);

@@ -79,8 +79,10 @@ void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *)
   st->lastLine = n;
 }
 
+namespace {
+
 // One map entry for every output line that the appended text starts.
-static void recordLines(SinkState *st, Buf text) {
+void recordLines(SinkState *st, Buf text) {
   int32_t phys;
   int32_t source = Preprocessor_SourceFiles_where(st->sources, &phys);
   const char *name;
@@ -97,6 +99,8 @@ static void recordLines(SinkState *st, Buf text) {
     atStart = true;
   }
 }
+
+}  // namespace
 
 void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *) {
   SinkState *st = (SinkState *)state;
@@ -117,15 +121,13 @@ struct Loop {
   Buf line, work1, args, work3;
 };
 
-}  // namespace
-
-static void emit(Loop *L) {
+void emit(Loop *L) {
   if (L->P->cond.active) L->P->sink(L->P->sinkData, &L->line, &L->P->sources);
 }
 
 // While the line ends with a backslash and a newline, the next line takes
 // the place of those two bytes; with no next line they are just removed.
-static void joinContinuations(Loop *L) {
+void joinContinuations(Loop *L) {
   for (;;) {
     int32_t len = Buf_len(L->line);
     if (len < 2 || L->line[len - 2] != '\\' || L->line[len - 1] != '\n') return;
@@ -138,7 +140,7 @@ static void joinContinuations(Loop *L) {
 }
 
 // One pass of the built-in forms, else one expansion step.
-static bool rewrite(Loop *L) {
+bool rewrite(Loop *L) {
   Preprocessor *P = L->P;
   const char *name;
   int32_t nameLen;
@@ -151,7 +153,7 @@ static bool rewrite(Loop *L) {
 
 // Handles the directive words of the table while lines are kept. Returns
 // true when the line was consumed.
-static bool dispatch(Loop *L, const char *word, const char *end) {
+bool dispatch(Loop *L, const char *word, const char *end) {
   Preprocessor *P = L->P;
   int32_t n = P->lex.len;
   if (Text_wordIs(word, n, "include"))
@@ -183,7 +185,7 @@ static bool dispatch(Loop *L, const char *word, const char *end) {
 
 // A directive line. Returns true when the line was rewritten and must be
 // read again; otherwise it was consumed, dropped or emitted.
-static bool directive(Loop *L) {
+bool directive(Loop *L) {
   Preprocessor *P = L->P;
   int64_t wordAt = 0;
   while ((uint8_t)L->line[wordAt] <= 0x20) wordAt++;
@@ -203,6 +205,8 @@ static bool directive(Loop *L) {
   if (r <= 0 && P->cond.active) emit(L);
   return false;
 }
+
+}  // namespace
 
 void Preprocessor_processLines(Preprocessor *P) {
   Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty};

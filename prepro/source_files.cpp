@@ -11,14 +11,18 @@
 #include "lex/arg_list.h"
 #include "lex/calc.h"
 
-static const int32_t kReadChunk = 1048576;
+namespace {
+
+// Files are read in blocks of this many bytes; the pending text starts
+// with room for PENDING_RESERVE bytes.
+enum { READ_CHUNK = 1 << 20, PENDING_RESERVE = 64 };
 
 // Appends the rest of an open file and shrinks the storage to fit.
-static int32_t readOpenFile(Buf *buf, FILE *f) {
+int32_t readOpenFile(Buf *buf, FILE *f) {
   int32_t start = Buf_len(*buf);
   for (;;) {
-    char *room = Buf_reserveTail(buf, kReadChunk);
-    size_t r = std::fread(room, 1, (size_t)kReadChunk, f);
+    char *room = Buf_reserveTail(buf, READ_CHUNK);
+    size_t r = std::fread(room, 1, (size_t)READ_CHUNK, f);
     if (r == 0) break;
     Buf_commit(buf, (int64_t)r);
   }
@@ -26,6 +30,8 @@ static int32_t readOpenFile(Buf *buf, FILE *f) {
   Buf_shrinkToFit(buf);
   return Buf_len(*buf) - start;
 }
+
+}  // namespace
 
 int32_t Buf_readFile(Buf *buf, const char *path) {
   FILE *f = std::fopen(path, "rb");
@@ -54,6 +60,8 @@ const char *cutLine(Buf *line, const char *from, const char *end) {
   return stop;
 }
 
+namespace {
+
 // The forms of a source specification: "inline:" text, "imm<" name ">:"
 // text, and for loadText a "file:" path.
 constexpr Text_Spelling SPEC_INLINE = Text_spelling("inline:");
@@ -61,14 +69,16 @@ constexpr Text_Spelling SPEC_IMM = Text_spelling("imm<");
 constexpr Text_Spelling SPEC_IMM_END = Text_spelling(">:");
 constexpr Text_Spelling SPEC_FILE = Text_spelling("file:");
 
-static bool isInlineSpec(const char *spec, int32_t count) {
+bool isInlineSpec(const char *spec, int32_t count) {
   return Text_startsWith(spec, spec + count, SPEC_INLINE);
 }
 
 // An "imm<" form is at least as long as its two markers.
-static bool isImmSpec(const char *spec, int32_t count) {
+bool isImmSpec(const char *spec, int32_t count) {
   return count >= SPEC_IMM.len + SPEC_IMM_END.len && Text_startsWith(spec, spec + count, SPEC_IMM);
 }
+
+}  // namespace
 
 int32_t SourceFile_open(SourceFile *sf, const char *spec, int32_t count) {
   sf->text = sf->name = Buf_empty;
@@ -102,7 +112,7 @@ void SourceFile_free(SourceFile *sf) {
 
 void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
   s->pending = Buf_empty;
-  Buf_reserve(&s->pending, 64);
+  Buf_reserve(&s->pending, PENDING_RESERVE);
   s->pending[0] = 0;
   s->pendingPos = s->pending;
   s->stack = Buf_empty;
@@ -128,11 +138,13 @@ void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {
   s->pendingPos = nullptr;
 }
 
-static bool isFileSpec(const char *spec, int32_t count) {
+namespace {
+
+bool isFileSpec(const char *spec, int32_t count) {
   return !isInlineSpec(spec, count) && !isImmSpec(spec, count);
 }
 
-static bool isRelativePath(const char *spec, int32_t count) {
+bool isRelativePath(const char *spec, int32_t count) {
   if (count > 0 && (spec[0] == '/' || spec[0] == '\\')) return false;
   if (count > 1 && spec[1] == ':') return false;  // a drive letter
   return true;
@@ -142,8 +154,8 @@ static bool isRelativePath(const char *spec, int32_t count) {
 // cannot be opened is tried in each of their search folders. The record
 // keeps the name as written, so line markers do not depend on where the
 // program lives.
-static int32_t openSource(SourceFile *sf, const char *spec, int32_t count,
-                          const PreproSettings *search) {
+int32_t openSource(SourceFile *sf, const char *spec, int32_t count,
+                   const PreproSettings *search) {
   int32_t r = SourceFile_open(sf, spec, count);
   if (r != -1 || !search || !isFileSpec(spec, count) || !isRelativePath(spec, count)) return r;
   Buf path = Buf_empty;
@@ -164,15 +176,15 @@ static int32_t openSource(SourceFile *sf, const char *spec, int32_t count,
 }
 
 // A source that is not pushed, reported when the flags ask for it.
-static int32_t refuse(int flags, const char *why, const char *spec, int32_t count, int32_t r) {
+int32_t refuse(int flags, const char *why, const char *spec, int32_t count, int32_t r) {
   if (flags & SOURCES_REPORT)
     std::fprintf(stderr, "Preprocessor_SourceFiles_addFile: %s: path=\"%.*s\"\n", why, (int)count,
                  spec);
   return r;
 }
 
-static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, int flags,
-                         bool search) {
+int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, int flags,
+                  bool search) {
   if (count < 0) count = (int32_t)std::strlen(spec);
   if (Preprocessor_SourceFiles_depth(s) > SOURCES_MAX_NESTING)
     return refuse(flags, "include nesting too deep", spec, count, -1);
@@ -192,6 +204,8 @@ static int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t 
   Buf_append(&s->stack, &sf, sizeof sf);
   return r;
 }
+
+}  // namespace
 
 int32_t Preprocessor_SourceFiles_addFile(Preprocessor_SourceFiles *s, const char *spec,
                                          int32_t count, int flags) {

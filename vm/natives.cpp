@@ -26,9 +26,8 @@ enum { PRINTF_FIELD_LIMIT = 1 << 20 };
 int32_t clampField(int64_t v) { return v > PRINTF_FIELD_LIMIT ? PRINTF_FIELD_LIMIT : (int32_t)v; }
 
 const char *readDigits(const char *p, int32_t *v) {
-  int64_t n = 0;
-  for (int d; (d = Text_digitValue(*p, 10)) >= 0; p++)
-    if ((n = n * 10 + d) > PRINTF_FIELD_LIMIT) n = PRINTF_FIELD_LIMIT;
+  int64_t n;
+  p = Text_readDigits(p, p + std::strlen(p), 10, PRINTF_FIELD_LIMIT, &n);
   *v = (int32_t)n;
   return p;
 }

@@ -58,4 +58,22 @@ TEST(Text, DigitValueByBase) {
   for (auto &c : cases) EXPECT_EQ(c.value, Text_digitValue(c.c, c.base)) << c.c << " " << c.base;
 }
 
+// The run stops at the first byte that is no digit of the base, or at the
+// end of the range; a number past the limit reads as the limit.
+TEST(Text, ReadDigits) {
+  struct { const char *s; int n, base; int64_t limit, value; int used; } cases[] = {
+      {"123x", 4, 10, 1000, 123, 3},        {"0x1F", 4, 16, 1000, 0, 1},
+      {"1Fg", 3, 16, 1000, 31, 2},          {"778", 3, 8, 1000, 63, 2},
+      {"99999", 5, 10, 1000, 1000, 5},      {"12345", 2, 10, 1000, 12, 2},
+      {"x1", 2, 10, 1000, 0, 0},            {"", 0, 10, 1000, 0, 0},
+      {"4294967296", 10, 10, INT32_MAX, INT32_MAX, 10},
+  };
+  for (auto &c : cases) {
+    int64_t v = -1;
+    const char *after = Text_readDigits(c.s, c.s + c.n, c.base, c.limit, &v);
+    EXPECT_EQ(c.value, v) << c.s << " base " << c.base;
+    EXPECT_EQ(c.used, after - c.s) << c.s << " base " << c.base;
+  }
+}
+
 }  // namespace
