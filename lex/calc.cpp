@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "lex/arg_list.h"
+#include "lex/operators.h"
 
 int32_t Calc_noHook(Calc *, Lexer *, int32_t, const char *, int32_t *) { return 0; }
 
@@ -38,23 +39,6 @@ int32_t Calc_readNumber(const char *p, const char *end) {
   int64_t v;
   Text_readDigits(p, end, base, INT32_MAX, &v);
   return (int32_t)v;
-}
-
-// Binary operators: precedence number, or 0 when the kind is none of them.
-static int precedence(int32_t kind) {
-  switch (kind) {
-    case '*': case '/': case '%': return 3;
-    case '+': case '-': return 4;
-    case 0x3C3C: case 0x3E3E: return 5;
-    case '<': case 0x3D3C: case '>': case 0x3D3E: return 6;
-    case 0x3D3D: case 0x3D21: return 7;
-    case '&': return 8;
-    case '^': return 9;
-    case '|': return 10;
-    case 0x2626: return 11;
-    case 0x7C7C: return 12;
-  }
-  return 0;
 }
 
 static int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
@@ -98,7 +82,7 @@ int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
       int32_t r = calc->operatorHook(calc, lx, level, tok, &value);
       if (r < 0) break;
       if (r == 1) continue;
-      int p = lx->cls == CLS_OP ? precedence(lx->kind) : 0;
+      int p = lx->cls == CLS_OP ? BinaryOp_precedence(lx->kind) : 0;
       if (p && level > p) {
         int32_t kind = lx->kind;
         int32_t rhs = Calc_eval(calc, lx, p);
