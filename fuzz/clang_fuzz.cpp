@@ -18,6 +18,7 @@
 enum { MAX_INSTRUCTIONS = 100000 };
 
 static int32_t lastWordCount;  // words loaded by the last run
+static Diag quiet;             // the compiler's reports go nowhere
 static LexTables tables;
 static PreproSettings prepro;  // the tables and the headers folder
 
@@ -36,16 +37,27 @@ static void body(void *p) {
   std::memcpy(bytes + 7, in->data, in->size);
   Buf spec = Fuzz_exactBuf(bytes, 7 + in->size);
   Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
-  Preprocessor_run(&prepro, spec, Buf_len(spec), PREPRO_PLAIN, &text);
+  PreproLineMap map;
+  PreproLineMap_init(&map);
+  Preprocessor_run(&prepro, spec, Buf_len(spec), PREPRO_PLAIN, &text, &map);
 
   Lexer lx;
   Lexer_init(&lx, &tables, text, Buf_end(text));
   Compiler c;
   Compiler_init(&c, &lx, &out);
+  c.map = &map;
+  c.diag = &quiet;
   Compiler_translate(&c, COMPILER_STATEMENTS);
-  Buf_splice(&out, 0, 0, c.labelDefs, Buf_len(c.labelDefs));
+  Compiler_prependLabelDefs(&c);
+  bool refused = c.errors > 0;
   Compiler_free(&c);
+  PreproLineMap_free(&map);
   Buf_terminate(&out);
+  lastWordCount = 0;
+  if (refused) {  // the clang mode runs nothing then
+    Buf_free4(&text, &out, &wrap, &spec);
+    return;
+  }
 
   Buf_printf(&wrap,
              "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
@@ -83,6 +95,7 @@ static void body(void *p) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Fuzz_isolate(true);
+  Diag_init(&quiet, std::fopen("/dev/null", "w"));
   LexTables_init(&tables);
   PreproSettings_init(&prepro, &tables);
   PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");

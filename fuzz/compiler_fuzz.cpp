@@ -1,6 +1,6 @@
-// Fuzz target: the C-subset compiler on arbitrary text, set up and torn
-// down as the clang mode does it (label-define lines put in front of the
-// output, the pool released afterwards).
+// Fuzz target: the C compiler on arbitrary text, set up and torn down as
+// the clang mode does it (label-define lines put in front of the output,
+// the pool released afterwards). Its reports go to a sink nobody reads.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@ struct Input {
 };
 
 static LexTables tables;
+static Diag quiet;
 
 static void body(void *p) {
   Input *in = (Input *)p;
@@ -23,12 +24,22 @@ static void body(void *p) {
   Buf out = Buf_empty;
   Compiler c;
   Compiler_init(&c, &lx, &out);
+  c.diag = &quiet;
+  c.sourceName = "fuzz.c";
   Compiler_translate(&c, COMPILER_STATEMENTS);
   if (lx.pos < text || lx.pos > text + in->size) {
     std::fprintf(stderr, "check failed: the lexer left the text\n");
     std::abort();
   }
-  Buf_splice(&out, 0, 0, c.labelDefs, Buf_len(c.labelDefs));
+  Compiler_prependLabelDefs(&c);
+  // Every compiled line has its origin.
+  int32_t lines = 0;
+  for (int32_t i = 0; i < Buf_len(out); i++) lines += out[i] == '\n';
+  if (lines != Buf_len(c.lineOrigins) / 4) {
+    std::fprintf(stderr, "check failed: %d lines but %d origins\n", (int)lines,
+                 (int)(Buf_len(c.lineOrigins) / 4));
+    std::abort();
+  }
   Compiler_free(&c);
   Buf_terminate(&out);
   // Every emitted line is complete: the text is empty or ends with a newline.
@@ -44,6 +55,7 @@ static void body(void *p) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   LexTables_init(&tables);
   Fuzz_isolate(true);
+  Diag_init(&quiet, std::fopen("/dev/null", "w"));
   return 0;
 }
 

@@ -1,34 +1,74 @@
-// C-subset compiler: the compiled text of small sources, the worked example,
-// and the inputs that must end a translation cleanly.
+// The C compiler: the compiled text of small sources, the worked example,
+// the origins of compiled lines, and the errors that stop a translation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cc/compiler.h"
 #include "unit_support.h"
 
 namespace {
 
+// The names most cases use, declared in front of them; the declaration's
+// own lines are not part of the result.
+const char kDeclare[] = "int a, b, c, d, i, j, n, p, s, x, y, z;\n";
+
 struct Result {
   std::string out, labelDefs;
-  std::string rest;  // the text from where the lexer was left
-  int32_t openLoops;
+  std::string rest;      // the text from where the lexer was left
+  std::string messages;  // what the translation reported
+  int32_t openLoops = 0, errors = 0;
+  std::vector<int32_t> origins;
 };
 
-Result compile(const std::string &src) {
+Result compile(const std::string &source, bool declare = true) {
+  std::string src = (declare ? kDeclare : "") + source;
   Lexer lx = Unit_lexer();
   Lexer_set(&lx, src.data(), src.data() + src.size());
   Buf out = Buf_empty;
+  FILE *f = std::tmpfile();
+  Diag diag;
+  Diag_init(&diag, f);
   Compiler c;
   Compiler_init(&c, &lx, &out);
+  c.diag = &diag;
+  c.sourceName = "t.c";
   Compiler_translate(&c, COMPILER_STATEMENTS);
-  Result r{std::string(out, Buf_len(out)), std::string(c.labelDefs, Buf_len(c.labelDefs)),
-           std::string(lx.pos, src.data() + src.size()),
-           Buf_len(c.loops) / (int32_t)sizeof(Loop)};
+  Result r;
+  r.out = std::string(out, Buf_len(out));
+  r.labelDefs = std::string(c.labelDefs, Buf_len(c.labelDefs));
+  r.rest = std::string(lx.pos, (size_t)(src.data() + src.size() - lx.pos));
+  r.openLoops = Buf_len(c.loops) / (int32_t)sizeof(Compiler_Loop);
+  r.errors = c.errors;
+  EXPECT_EQ(c.errors, diag.errors);
+  r.origins.assign((int32_t *)c.lineOrigins, (int32_t *)c.lineOrigins + Buf_len(c.lineOrigins) / 4);
   EXPECT_EQ(c.out, &out) << "out must be restored after every for header";
+  size_t lines = 0;
+  for (char ch : r.out) lines += ch == '\n';
+  EXPECT_EQ(lines, r.origins.size()) << "one origin per compiled line: " << source;
+  if (declare) {
+    size_t cut = r.out.find("Semi();\n") + 8;
+    size_t cutLines = 0;
+    for (size_t i = 0; i < cut; i++) cutLines += r.out[i] == '\n';
+    r.out = r.out.substr(cut);
+    r.origins.erase(r.origins.begin(), r.origins.begin() + (long)std::min(cutLines, r.origins.size()));
+  }
   Compiler_free(&c);
   Buf_free(&out);
+  std::rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.messages.append(buf, n);
+  std::fclose(f);
   return r;
+}
+
+// The first line the translation reported, without the file name.
+std::string firstMessage(const Result &r) {
+  std::string m = r.messages.substr(0, r.messages.find('\n'));
+  return m.rfind("t.c:", 0) == 0 ? m.substr(4) : m;
 }
 
 TEST(Compiler, StatementsAndExpressions) {
@@ -43,7 +83,6 @@ TEST(Compiler, StatementsAndExpressions) {
       {"-(a + b);", "Add(tmp0, a, b);\nMul(tmp1, tmp0, CInt:-1);\nSemi();\n"},
       {"i++;", "Let(tmp0, i); Add(i, i, CInt:1);\nSemi();\n"},
       {"x = 0x1F;", "Let(x, CInt:0x1F);\nSemi();\n"},
-      {"x = 'a';", "Let(x, 'a');\nSemi();\n"},
       {"x = 1; y = 2 + x;", "Let(x, CInt:1);\nSemi();\nAdd(tmp0, CInt:2, x);\nLet(y, tmp0);\nSemi();\n"},
       {"a < b == c;", "Clt(tmp0, a, b);\nCeq(tmp1, tmp0, c);\nSemi();\n"},
       {"a | b ^ c & d;", "And(tmp0, c, d);\nXor(tmp1, b, tmp0);\nOr_(tmp2, a, tmp1);\nSemi();\n"},
@@ -54,7 +93,6 @@ TEST(Compiler, StatementsAndExpressions) {
       {"a / b % c;", "Div(tmp0, a, b);\nMod(tmp1, tmp0, c);\nSemi();\n"},
       {"x = -y * 2;", "Mul(tmp0, y, CInt:-1);\nMul(tmp1, tmp0, CInt:2);\nLet(x, tmp1);\nSemi();\n"},
       {"s = \"a\\n\";", "Let(s, CInt:\"a\\n\");\nSemi();\n"},
-      {"int a, b;", "#defineX a  Int:defEnum(0)\n#defineX b  Int:defEnum(0)\nSemi();\n"},
       {"waitInf();", "waitInf();\nSemi();\n"},
       {"x = waitInf();", "waitInf();\nLet(x, tmp0);\nSemi();\n"},
       {"setPix(x, y + 1, 255);",
@@ -62,14 +100,20 @@ TEST(Compiler, StatementsAndExpressions) {
        "setPix(tmp0,tmp2,tmp3);\nSemi();\n"},
       {"Mul64Shr_RRRI(Int:1, Int:2, Int:3, 16);  x;",
        "Mul64Shr_RRRI(Int:1, Int:2, Int:3, 16);\nSemi();\n"},
+      {"Mul64Shr_RRRI(x, y,\n z, 0x10); x;", "Mul64Shr_RRRI(x, y,\n z, 0x10);\nSemi();\n"},
       {"L1: x = 1;", "Lbl_T(L1);\nLet(x, CInt:1);\nSemi();\n"},
-      {"if (a < b) goto L; x;", "Clt(tmp0, a, b);\nJne(tmp0, CInt:0, Txt:L);\nSemi();\nSemi();\n"},
-      {"x = (a; b);", "Semi();\nLet(x, b);\nSemi();\n"},
-      // A ";" below statement level other than in a for header or argument
-      // still ends the statement; reading goes on at that level.
-      {"x = y +; z = 1;", "Semi();\nAdd(tmp0, y, z);\nLet(tmp0, CInt:1);\nLet(x, tmp0);\nSemi();\n"},
+      {"if (a < b) goto L; x; L:",
+       "Clt(tmp0, a, b);\nJne(tmp0, CInt:0, Txt:L);\nSemi();\nSemi();\nLbl_T(L);\n"},
+      {"x = (x = 3) * x;", "Let(x, CInt:3);\nMul(tmp0, x, x);\nLet(x, tmp0);\nSemi();\n"},
+      {"x = 10u + 0L;", "Add(tmp0, CInt:10u, CInt:0L);\nLet(x, tmp0);\nSemi();\n"},
   };
-  for (auto &k : cases) EXPECT_EQ(compile(k.src).out, k.out) << "source: " << k.src;
+  for (auto &k : cases) {
+    Result r = compile(k.src);
+    EXPECT_EQ(r.out, k.out) << "source: " << k.src;
+    EXPECT_EQ(r.errors, 0) << "source: " << k.src << "\n" << r.messages;
+  }
+  EXPECT_EQ(compile("int a, b;", false).out,
+            "#defineX a  Int:defEnum(0)\n#defineX b  Int:defEnum(0)\nSemi();\n");
 }
 
 TEST(Compiler, Loops) {
@@ -94,11 +138,22 @@ TEST(Compiler, Loops) {
        "Jmp_T(LT0002);\nLbl_T(LT0000);\nJmp_T(LT0006);\nLbl_T(LT0004);\n"
        "Lbl_T(LT0005);\nLbl_T(LT0006);\nJmp_T(LT0004);\nLbl_T(LT0007);\nSemi();\n"
        "Lbl_T(LT0001);\nLbl_T(LT0002);\nJmp_T(LT0000);\nLbl_T(LT0003);\n"},
+      // A loop whose body is a loop with a block: the first ";" in that
+      // block ends the inner loop, the "}" the outer one.
+      {"for (;;) for (;;) { x; y; }",
+       "Jmp_T(LT0002);\nLbl_T(LT0000);\nJmp_T(LT0006);\nLbl_T(LT0004);\nSemi();\n"
+       "Lbl_T(LT0005);\nLbl_T(LT0006);\nJmp_T(LT0004);\nLbl_T(LT0007);\nSemi();\n"
+       "Lbl_T(LT0001);\nLbl_T(LT0002);\nJmp_T(LT0000);\nLbl_T(LT0003);\n"},
+      // Mul64Shr_RRRI ends no loop body: the statement after it closes it.
+      {"for (;;) Mul64Shr_RRRI(x, x, x, 16); y;",
+       "Jmp_T(LT0002);\nLbl_T(LT0000);\nMul64Shr_RRRI(x, x, x, 16);\nSemi();\n"
+       "Lbl_T(LT0001);\nLbl_T(LT0002);\nJmp_T(LT0000);\nLbl_T(LT0003);\n"},
   };
   for (auto &k : cases) {
     Result r = compile(k.src);
     EXPECT_EQ(r.out, k.out) << "source: " << k.src;
     EXPECT_EQ(r.openLoops, 0) << "source: " << k.src;
+    EXPECT_EQ(r.errors, 0) << "source: " << k.src << "\n" << r.messages;
   }
 }
 
@@ -110,7 +165,9 @@ TEST(Compiler, WorkedExample) {
       "printf(\"%d\\n\", s);\n"
       "if (s > 40) goto done;\n"
       "s = -s;\n"
-      "done:\n");
+      "done:\n",
+      false);
+  EXPECT_EQ(r.errors, 0) << r.messages;
   EXPECT_EQ(r.labelDefs, "#defineX done  defEnum(1)\n");
   EXPECT_EQ(r.out,
             "#defineX i  Int:defEnum(0)\n"
@@ -141,78 +198,150 @@ TEST(Compiler, WorkedExample) {
             "Let(s, tmp0);\n"
             "Semi();\n"
             "Lbl_T(done);\n");
+  // Each compiled line knows the text line its statement stands on; the
+  // loop's step and condition lines come from the header's line.
+  std::vector<int32_t> want = {0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                               2, 2, 3, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6};
+  EXPECT_EQ(r.origins, want);
 }
 
-// Where the translation ends: the text emitted before stays, and the lexer
-// is left at the token that ended it.
-TEST(Compiler, EndsOfTranslation) {
-  struct { const char *src, *out, *rest; } cases[] = {
-      {"if (x) y = 1;", "", "if (x) y = 1;"},
-      {"x = a && b; y = 1;", "Let(x, a);\n", "&& b; y = 1;"},
-      {"} x = 1;", "", "} x = 1;"},
-      {"x = 1; fox(1);", "Let(x, CInt:1);\nSemi();\n", "(1);"},
-      {"x = 1 ? 2;", "Let(x, CInt:1);\n", "? 2;"},
-      // "!" is no operator: read as an operand it names itself, and the
-      // next word then ends the statement level.
-      {"a = !b;", "Let(a, !);\n", "b;"},
-      // A pending close that finds no loop: the closing brace of the block
-      // below already closed it.
-      {"for (;;) { x; } }", nullptr, "}"},
-      // An if without goto in a for header: the lexer stays at the if.
-      {"for (i = 0; if (x) y; ) z;", nullptr, "if (x) y; ) z;"},
+TEST(Compiler, LabelDefsGoInFrontWithoutOrigins) {
+  const char src[] = "int x;\nL: x = 1;\nM: if (x) goto L;\n";
+  Lexer lx = Unit_lexer();
+  Lexer_set(&lx, src, src + sizeof src - 1);
+  Buf out = Buf_empty;
+  Compiler c;
+  Compiler_init(&c, &lx, &out);
+  Compiler_translate(&c, COMPILER_STATEMENTS);
+  Compiler_prependLabelDefs(&c);
+  std::string text(out, Buf_len(out));
+  EXPECT_EQ(text.rfind("#defineX L  defEnum(1)\n#defineX M  defEnum(1)\n#defineX x", 0), 0u) << text;
+  ASSERT_GE(Buf_len(c.lineOrigins), 16);
+  int32_t *o = (int32_t *)c.lineOrigins;
+  EXPECT_EQ(o[0], -1);
+  EXPECT_EQ(o[1], -1);
+  EXPECT_EQ(o[2], 0);
+  size_t lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  EXPECT_EQ((size_t)Buf_len(c.lineOrigins) / 4, lines);
+  Compiler_free(&c);
+  Buf_free(&out);
+}
+
+// What stops a translation: the message and where it points, as
+// LINE:COL: error: WHAT (the declarations are on line 1).
+TEST(Compiler, ErrorsStopTheTranslation) {
+  struct { const char *src, *message; } cases[] = {
+      {"} x = 1;", "2:1: error: '}' without an open block"},
+      {"for (;;) { x; } }", "2:17: error: '}' without an open block"},
+      {"x = 1; fox(1);", "2:8: error: call to undeclared function 'fox'; did you mean 'for'?"},
+      {"for (i = 0; if (x) y; ) z;", "2:13: error: expected an expression before 'if'"},
+      {"x = 1; int a2, b2", "2:18: error: expected ';'"},
+      {"int a2 ? b;", "2:7: error: expected ';'"},
+      {"x = 1; Mul64Shr_RRRI(a, b, c, 16)", "2:34: error: expected ';'"},
+      {"Mul64Shr_RRRI(a ? b);", "2:17: error: expected ','"},
+      {"Mul64Shr_RRRI(a, b, 32768, 16);", "2:21: error: operand 3 of Mul64Shr_RRRI must be a variable"},
+      {"Mul64Shr_RRRI(a, b, c, s);", "2:24: error: the shift of Mul64Shr_RRRI must be a number"},
+      {"x = 1; printf(\"%d\", x", "2:22: error: expected ',' or ')' in the arguments of 'printf'"},
+      {"printf(a, ; b); x = 1;", "2:11: error: expected an expression"},
+      {"printf(a, }); x = 1;", "2:11: error: expected an expression"},
+      {"printf(a, if (x) y); x = 1;", "2:11: error: expected an expression before 'if'"},
+      {"printf(1, 2, 3, 4, 5, 6, 7, 8, 9, 10);", "2:35: error: too many arguments to 'printf': it takes at most 9"},
+      {"x = }", "2:5: error: expected an expression"},
+      {"x = 1 +", "2:8: error: expected an expression"},
+      {"x = -", "2:6: error: expected an expression"},
+      {"x = (", "2:6: error: expected an expression"},
+      {"x = (1 + 2; y = 3;", "2:11: error: expected ')'"},
+      {"x = (a; b);", "2:7: error: expected ')'"},
+      {"x = y +; z = 1;", "2:8: error: expected an expression"},
+      {"if (a) goto", "2:12: error: expected a label name after 'goto'"},
+      {"if (", "2:5: error: expected an expression"},
+      {"for (", "2:6: error: expected an expression"},
+      {"for (;;) { x = 1;", "2:18: error: expected '}'"},
+      {"for (;;)", "2:9: error: expected a statement"},
+      {"x = 1\ny = 2;", "2:6: error: expected ';'"},
+      {"x = 1.5;", "2:5: error: floating-point constants are not supported"},
+      {"x = 08;", "2:5: error: invalid number '08'"},
+      {"x = 0x;", "2:5: error: invalid number '0x'"},
+      {"x = 12ab;", "2:5: error: invalid number '12ab'"},
+      {"x = \"abc;", "2:5: error: missing terminating '\"' character"},
+      {"x = printf;", "2:11: error: expected '(' after 'printf'"},
+      {"x = Mul64Shr_RRRI(a, b, c, 1);", "2:5: error: Mul64Shr_RRRI has no value: write it as a statement of its own"},
+      {"{ x = 1; }", "2:1: error: a block can only be the body of a for loop"},
+      {"x = 1 ? 2 : 3;", "2:7: error: operator '?' is not supported"},
+      {"x = a && b;", "2:7: error: operator '&&' is not supported"},
+      {"x = !b;", "2:5: error: operator '!' is not supported"},
+      {"x += 1;", "2:3: error: operator '+=' is not supported"},
+      {"x--;", "2:2: error: operator '--' is not supported"},
+      {"x = 'a';", "2:5: error: character constants are not supported"},
+      {"if (x) y = 1;", "2:8: error: expected 'goto': an if statement is 'if (...) goto label;'"},
+      {"while (x) y = 1;", "2:1: error: 'while' is not supported"},
   };
   for (auto &k : cases) {
     Result r = compile(k.src);
-    if (k.out) {
-      EXPECT_EQ(r.out, k.out) << "source: " << k.src;
-    }
-    EXPECT_EQ(r.rest, k.rest) << "source: " << k.src;
+    EXPECT_EQ(firstMessage(r), k.message) << "source: " << k.src << "\n" << r.messages;
+    EXPECT_GE(r.errors, 1) << "source: " << k.src;
   }
 }
 
-// Inputs on which a scan could make no progress, or a step gets no name
-// where the next one needs one: each ends cleanly, dropping the partial
-// statement, and nothing after it is compiled.
-TEST(Compiler, BadInputEndsCleanly) {
-  struct { const char *src, *out; } cases[] = {
-      {"x = 1; int a, b", "Let(x, CInt:1);\nSemi();\n"},
-      {"int a ? b;", ""},
-      {"x = 1; Mul64Shr_RRRI(a, b, c, 16)", "Let(x, CInt:1);\nSemi();\n"},
-      {"Mul64Shr_RRRI(a ? b);", ""},
-      {"x = 1; printf(\"%d\", x", "Let(x, CInt:1);\nSemi();\n"},
-      {"printf(a, ; b); x = 1;", ""},
-      {"printf(a, }); x = 1;", ""},
-      {"printf(a, if (x) y); x = 1;", ""},
-      {"printf(a ? b); x = 1;", ""},
-      {"x = }", ""},
-      {"x = 1 +", ""},
-      {"x = -", ""},
-      {"x = (", ""},
-      {"if (a) goto", ""},
-      {"if (", ""},
-      {"for (", "Jmp_T(LT0002);\nLbl_T(LT0000);\n"},
-      {"for (;;) { x = 1;", "Jmp_T(LT0002);\nLbl_T(LT0000);\nLet(x, CInt:1);\nSemi();\n"},
-  };
-  for (auto &k : cases) EXPECT_EQ(compile(k.src).out, k.out) << "source: " << k.src;
+// Errors about names: reported, and the translation goes on to the next.
+TEST(Compiler, NameErrorsAreAllReported) {
+  Result r = compile(
+      "int a, a, tmp1, LT5, Let, orka_x, printf, q@r;\n"
+      "b = a * 2;\n"
+      "prnitf(\"%d\", a);\n"
+      "L: L: a = 1;\n"
+      "if (a) goto M;\n"
+      "a = 3 = 4;\n",
+      false);
+  const char *want =
+      "t.c:1:8: error: redefinition of 'a'\n"
+      "int a, a, tmp1, LT5, Let, orka_x, printf, q@r;\n"
+      "       ^\n"
+      "t.c:1:5: note: the first declaration is here\n"
+      "int a, a, tmp1, LT5, Let, orka_x, printf, q@r;\n"
+      "    ^\n"
+      "t.c:1:11: error: 'tmp1' is reserved: it names a temporary\n";
+  EXPECT_EQ(r.messages.substr(0, std::string(want).size()), want);
+  for (const char *m : {"1:17: error: 'LT5' is reserved: names beginning with LT are generated labels",
+                        "1:22: error: 'Let' is reserved: the instruction header uses it",
+                        "1:27: error: 'orka_x' is reserved: names beginning with orka_ belong to the instruction header",
+                        "1:35: error: 'printf' is reserved: it names a native function",
+                        "1:44: error: '@' cannot be part of a name",
+                        "2:1: error: use of undeclared identifier 'b'\n",
+                        "3:1: error: call to undeclared function 'prnitf'; did you mean 'printf'?",
+                        "4:4: error: redefinition of label 'L'",
+                        "4:1: note: the first definition is here",
+                        "6:7: error: expression is not assignable",
+                        "5:13: error: use of undeclared label 'M'"})
+    EXPECT_NE(r.messages.find(m), std::string::npos) << m << "\n" << r.messages;
+  EXPECT_EQ(r.errors, 12);
 }
 
-// A "}" or a statement end inside a for header that would close the loop
-// being read ends the translation instead of writing into a closed loop.
-TEST(Compiler, LoopClosedInsideItsOwnHeader) {
-  for (const char *src : {"for (; } ;) x = 1; y = 2;",
-                          "for (;;) for (; (a; b) ;) x = 1; y = 2;"}) {
-    Result r = compile(src);
-    EXPECT_EQ(r.out.find("y, CInt:2"), std::string::npos) << "source: " << src;
-  }
+TEST(Compiler, RegistersRunOut) {
+  // 255 registers hold the variables and the temporaries of a statement.
+  std::string decl = "int v0";
+  for (int i = 1; i < 252; i++) decl += ", v" + std::to_string(i);
+  decl += ";\n";
+  EXPECT_EQ(compile(decl + "v0 = v1 + v2 * v3;\n", false).errors, 0);
+  Result r = compile(decl + "printf(\"%d %d %d\\n\", v0, v1, v2);\n", false);
+  // The fourth temporary, for v2, is one too many.
+  EXPECT_EQ(firstMessage(r), "2:30: error: out of registers: the variables and temporaries here need more than 255");
+  std::string many = "int w0";
+  for (int i = 1; i < 256; i++) many += ", w" + std::to_string(i);
+  EXPECT_EQ(firstMessage(compile(many + ";\n", false)),
+            "1:" + std::to_string(many.find("w255") + 1) +
+                ": error: out of registers: the variables and temporaries here need more than 255");
 }
 
-TEST(Compiler, DeepNestingEndsTheTranslation) {
+TEST(Compiler, DeepNestingIsAnError) {
   for (const char *open : {"(", "- ", "a = "}) {
     std::string src = "x = ";
     for (int i = 0; i < 100000; i++) src += open;
     src += "1;";
     Result r = compile(src);
     EXPECT_EQ(r.out.find("Let(x"), std::string::npos) << open;
+    EXPECT_NE(r.messages.find("error: expression nested too deeply"), std::string::npos) << open;
   }
   // Moderate nesting is compiled in full.
   std::string src = "x = ";
@@ -221,6 +350,17 @@ TEST(Compiler, DeepNestingEndsTheTranslation) {
   for (int i = 0; i < 200; i++) src += ")";
   src += ";";
   EXPECT_EQ(compile(src).out, "Let(x, CInt:1);\nSemi();\n");
+}
+
+// A "}" or a statement end inside a for header never closes the loop being
+// read: the translation stops with an error instead.
+TEST(Compiler, LoopClosedInsideItsOwnHeader) {
+  for (const char *src : {"for (; } ;) x = 1; y = 2;",
+                          "for (;;) for (; (a; b) ;) x = 1; y = 2;"}) {
+    Result r = compile(src);
+    EXPECT_EQ(r.out.find("y, CInt:2"), std::string::npos) << "source: " << src;
+    EXPECT_EQ(r.errors, 1) << "source: " << src;
+  }
 }
 
 TEST(Compiler, NewTempCopiesEveryName) {

@@ -1,0 +1,85 @@
+// The compiler's private state and its lowest layer: reading tokens,
+// knowing the line of a position, emitting text with the origin of every
+// line, and reporting at a position of the user's source.
+#pragma once
+#include <cstdint>
+
+#include "cc/compiler.h"
+
+// A token as the compiler reads it: its start, length, class and kind (see
+// Lexer). At the end of the text len is 0 and p is the end; at a byte that
+// forms no operator (such as "?") len is 0 and p is that byte.
+struct CcTok {
+  const char *p;
+  int32_t len;
+  uint8_t cls;
+  int32_t kind;
+};
+
+struct CcVar {
+  const char *name;  // in the text
+  int32_t nameLen;
+  const char *spelling;  // the name written in the compiled text (pool)
+  int32_t reg;
+  const char *declPos;
+};
+
+struct CompilerState {
+  const char *text, *end;  // the whole translated text
+  const char *lineStart;   // start of line lineIndex, a cache for CcOut_lineOf
+  int32_t lineIndex;
+  int32_t origin;          // origin of the lines emitted now
+  Buf *origins;            // the origins of *out
+  CcTok last;              // the last token read that was not the end
+  CcTok beforeLast;        // the one before, for CcOut_back
+  Diag ownDiag;
+  int32_t stopped;         // an error in the structure ended the translation
+  int32_t noteOk;          // the last message was printed: a note may follow
+  int32_t depth;           // nesting of expressions
+
+  Buf vars;                // CcVar stack, innermost scope last
+  int32_t scopeStart;      // first variable of the innermost scope
+  Buf names;               // hash table of every name met (cc_names)
+  int32_t nameCount;
+  Buf gotos;               // goto targets to check at the end (CcTok each)
+  int32_t nextReg;         // the lowest register no live variable holds
+  int32_t counter;         // the register the next declaration line gets
+  const char *afterQuirk;  // see the warnings of cc_stmt
+};
+
+// Reading. CcOut_next reads the next token; CcOut_back puts it back.
+CcTok CcOut_next(Compiler *c);
+void CcOut_back(Compiler *c, const CcTok &t);
+CcTok CcOut_peek(Compiler *c);
+inline bool CcOut_isPunct(const CcTok &t, char p) { return t.cls == CLS_PUNCT && t.kind == p; }
+inline bool CcOut_isOp(const CcTok &t, int32_t kind) { return t.cls == CLS_OP && t.kind == kind; }
+inline bool CcOut_isEnd(const CcTok &t) { return t.len == 0 && t.cls != CLS_BADOP; }
+bool CcOut_isWord(const CcTok &t, const char *word);
+bool CcOut_isIdentifier(const CcTok &t);
+
+// The index of the text line that holds p.
+int32_t CcOut_lineOf(Compiler *c, const char *p);
+// Lines emitted from now on are said to come from the line of p.
+inline void CcOut_from(Compiler *c, const char *p) { c->state->origin = CcOut_lineOf(c, p); }
+
+// Appends formatted text to *c->out, one origin for every line it ends.
+void CcOut_emit(Compiler *c, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Appends a text and its origins.
+void CcOut_emitText(Compiler *c, Buf text, Buf origins);
+
+// Reports at position p of the text. An error counts in c->errors; a
+// structural one (CcOut_fail) also stops the translation.
+void CcOut_report(Compiler *c, DiagKind kind, const char *p, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+void CcOut_fail(Compiler *c, const char *p, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+// A structural error just after the last token read (a missing ";").
+void CcOut_failAfterLast(Compiler *c, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// A structural error at token t, or just after the last token when t is
+// the end of the text.
+void CcOut_failAt(Compiler *c, const CcTok &t, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+inline bool CcOut_stopped(Compiler *c) { return c->state->stopped != 0; }
+
+// A copy of text in the pool, with prefix in front.
+const char *CcOut_copy(Compiler *c, const char *prefix, const char *text, int32_t len);
