@@ -21,3 +21,5 @@ LBL(table)
         dd(3, 1, 4, 1, 5)
 LBL(total)
         dd(0)
+LBL(title)
+        db("sum, of 5 entries", 0) // text with any characters, then a zero byte

@@ -14,3 +14,5 @@ done:
         ret
 table:  dd 3, 1, 4, 1, 5
 total:  dd 0
+title:
+        db "sum, of 5 entries", 0

@@ -5,12 +5,14 @@
 //   wrapper with x86asm.h (found through the repository's headers/ folder),
 //   the preprocessor and the two passes.
 // Values are evaluated by the driver's evaluator record, word resolver
-// included.
+// included. The problems of the last pass are reported as the mode reports
+// them (into /dev/null), the header asked about names included.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "asm/assembler.h"
+#include "asm/report.h"
 #include "fuzz_support.h"
 #include "prepro/preprocessor.h"
 #include "prepro/source_files.h"
@@ -22,7 +24,9 @@ struct Input {
   size_t size;
 };
 
-static int32_t lastByteCount;  // bytes assembled by the last run
+static int32_t lastByteCount;     // bytes assembled by the last run
+static int32_t lastProblemCount;  // and its problems
+static FILE *diagSink;            // where the reports go
 static LexTables tables;
 static PreproSettings prepro;  // the tables and the headers folder
 
@@ -40,13 +44,18 @@ static void body(void *p) {
   VmCalc_init(&vc, &host);
   const char *items = src;
   int32_t itemsLen = srcLen;
+  Buf names = Buf_empty;
+  PreproLineMap map;
+  PreproLineMap_init(&map);
+  int32_t defLines = 0;
   if (whole) {
-    Assembler_scanLabels(src, srcLen, &out);
+    Assembler_scanLabels(src, srcLen, &out, &names);
+    for (const char *p = out; p < Buf_end(out); p++) defLines += *p == '\n';
     Buf_append(&wrap, wrapHead, (int64_t)sizeof wrapHead - 1);
     Buf_append(&wrap, out, Buf_len(out));
     Buf_append(&wrap, src, srcLen);
     Buf_terminate(&wrap);
-    Preprocessor_run(&prepro, wrap, Buf_len(wrap), PREPRO_PLAIN, &text);
+    Preprocessor_run(&prepro, wrap, Buf_len(wrap), PREPRO_PLAIN, &text, &map);
     items = text;
     itemsLen = Buf_len(text);
   }
@@ -56,6 +65,27 @@ static void body(void *p) {
   Assembler_init(&as);
   Assembler_passes(&as, &lx, &vc.calc, items, itemsLen, &out);
   lastByteCount = Buf_len(out);
+  lastProblemCount = Assembler_problemCount(&as);
+  if (lastProblemCount > 0) {
+    Diag diag;
+    Diag_init(&diag, diagSink);
+    AsmReportInput rin = {};
+    rin.text = items;
+    rin.textLen = itemsLen;
+    rin.map = &map;
+    rin.labelNames = names;
+    rin.labelNamesLen = Buf_len(names);
+    rin.fileName = "in.asm";
+    rin.fileNameLen = 6;
+    rin.wrapSource = 0;
+    rin.lineOffset = 2 + defLines;
+    rin.defines = AsmReport_x86asmDefines;
+    rin.definesData = &prepro;
+    AsmReport_problems(&diag, &as, &rin);
+  }
+  Assembler_free(&as);
+  PreproLineMap_free(&map);
+  Buf_free(&names);
   Buf_free(&vc.calc.scratch);
   VmHost_release(&host);
   Buf_free4(&text, &out, &wrap, &src);
@@ -66,13 +96,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   PreproSettings_init(&prepro, &tables);
   Fuzz_isolate(true);
   PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");
+  diagSink = std::fopen("/dev/null", "w");
   // The harness must let a plain source through: the header found, no
-  // fatal, one instruction of two bytes.
+  // fatal, one instruction of two bytes and no problem; and a wrong one
+  // must be found wrong.
   static const uint8_t probe[] = "\x01" "add(eax, ebx)\n";
   Input in = {probe, sizeof probe - 1};
-  if (Fuzz_run(body, &in) || lastByteCount != 2) {
-    std::fprintf(stderr, "asm_fuzz: a plain source fails (%d bytes; %s)\n", (int)lastByteCount,
-                 fuzzFatalMessage);
+  if (Fuzz_run(body, &in) || lastByteCount != 2 || lastProblemCount != 0) {
+    std::fprintf(stderr, "asm_fuzz: a plain source fails (%d bytes, %d problems; %s)\n",
+                 (int)lastByteCount, (int)lastProblemCount, fuzzFatalMessage);
+    std::abort();
+  }
+  static const uint8_t wrong[] = "\x01" "add(eax, ebz)\n";
+  in = {wrong, sizeof wrong - 1};
+  if (Fuzz_run(body, &in) || lastProblemCount != 1) {
+    std::fprintf(stderr, "asm_fuzz: a wrong source passes (%d problems)\n", (int)lastProblemCount);
     std::abort();
   }
   return 0;

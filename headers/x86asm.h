@@ -2,7 +2,7 @@
 x86asm.h: 32-bit x86 instructions for the orka byte assembler (x86asm:1).
 
 Every instruction is a macro call that the preprocessor turns into the
-assembler's items (DB, DW, DD, DB_L, DW_L, DD_L, LBL). The bytes are those
+assembler's items (DB, DW, DD, DB_L, DW_L, DD_L, DB_S, DBS, LBL). The bytes are those
 of nasm in bits 32 for the same instruction; tests/x86/corpus.txt lists
 every supported form with its nasm spelling.
 
@@ -57,20 +57,31 @@ Instructions
   loop loope loopz loopne loopnz jecxz   (8-bit displacement)
   ret ret(n) int(n) int3 nop hlt cdq cwde leave clc stc cld std pushad popad
     pushfd popfd (without operands also written with ())
-  db(...) dw(...) dd(...)   1 to 16 values; dd also takes @label
+  db(...)   any number of bytes: values from -128 to 255 and strings,
+    whose bytes are those of the text with its backslash escapes decoded
+    (\n \t \\ \" \x41 and the others of orka's strings); no zero byte is
+    added: db("Hello, world!", 10, 0)
+  dw(...) dd(...)   1 to 16 values; dd also takes @label
   ascii(text)   the bytes of text: letters, digits, _ $ @ `, single blanks
     and . ! - + * % & ^ ~ : ; < = > (at most 32 characters a line, a blank
     and the character after it counting as one; commas, brackets, quotes and
-    // cannot appear; add the end with db(0) or db(10) as needed)
+    // cannot appear: db("...") takes any text)
 
 Limits
   The preprocessor rewrites a source line at most 64 times, and the budget
   covers everything the line expands into. One instruction per line is
   always safe; a line holds at least three instructions (a simple register
   instruction costs about 7 rewrites, one with an index register up to 20).
-  What the budget leaves unexpanded is skipped by the assembler, silently.
-  An operand form that no definition accepts (mov(al, ebx), an unknown
-  name) assembles to nothing or to wrong bytes, without a message.
+  A line that the budget ends before it is fully expanded is an error.
+
+Errors
+  The assembler reports, with the source line and a caret, whatever forms
+  no item or does not fit it: an unknown instruction or name, operands that
+  no form takes (mov(al, ebx)), a label used but never marked or marked
+  twice, esp as an index, @name in a slot narrower than 32 bits, a value
+  outside its item's range (8-bit: -128 to 255; 16-bit: -32768 to 65535;
+  _s immediates and displacements and short jumps: -128 to 127). The run
+  then ends with status 1; the bytes are still printed, after the messages.
 #endif
 #if 0
 How the definitions work. A call selects among the definitions with its
@@ -145,9 +156,9 @@ the _s forms an 8-bit one.
 #typedDef _EB(esp, x) 0x84 DB 0x24
 #typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x)
 #define _EAS(x) _EA(x)
-#define _EAS(x, y) _EC(x) DB y
+#define _EAS(x, y) _EC(x) DB_S y
 #typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) _EA(x, y)
-#define _EAS(x, y, z) 0x44 DB _SIB(y, x) DB z
+#define _EAS(x, y, z) 0x44 DB _SIB(y, x) DB_S z
 #typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) 0x40+(_R ## x)
 #typedDef _EC(esp, x) 0x44 DB 0x24
 #define byte _EA
@@ -194,21 +205,21 @@ Arithmetic and logic: add or adc sbb and sub xor cmp, and test.
 #typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, ax+0, a) DB 0x66 DB 8*n+5
 #typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, al+0, a) DB 8*n+4
 #define add(a, b) _ALU(0, a ## +0, b ## +0)
-#define add_s(a, b) _GRP(0x80, 0x83, 0, a ## +0) DB b
+#define add_s(a, b) _GRP(0x80, 0x83, 0, a ## +0) DB_S b
 #define or(a, b) _ALU(1, a ## +0, b ## +0)
-#define or_s(a, b) _GRP(0x80, 0x83, 1, a ## +0) DB b
+#define or_s(a, b) _GRP(0x80, 0x83, 1, a ## +0) DB_S b
 #define adc(a, b) _ALU(2, a ## +0, b ## +0)
-#define adc_s(a, b) _GRP(0x80, 0x83, 2, a ## +0) DB b
+#define adc_s(a, b) _GRP(0x80, 0x83, 2, a ## +0) DB_S b
 #define sbb(a, b) _ALU(3, a ## +0, b ## +0)
-#define sbb_s(a, b) _GRP(0x80, 0x83, 3, a ## +0) DB b
+#define sbb_s(a, b) _GRP(0x80, 0x83, 3, a ## +0) DB_S b
 #define and(a, b) _ALU(4, a ## +0, b ## +0)
-#define and_s(a, b) _GRP(0x80, 0x83, 4, a ## +0) DB b
+#define and_s(a, b) _GRP(0x80, 0x83, 4, a ## +0) DB_S b
 #define sub(a, b) _ALU(5, a ## +0, b ## +0)
-#define sub_s(a, b) _GRP(0x80, 0x83, 5, a ## +0) DB b
+#define sub_s(a, b) _GRP(0x80, 0x83, 5, a ## +0) DB_S b
 #define xor(a, b) _ALU(6, a ## +0, b ## +0)
-#define xor_s(a, b) _GRP(0x80, 0x83, 6, a ## +0) DB b
+#define xor_s(a, b) _GRP(0x80, 0x83, 6, a ## +0) DB_S b
 #define cmp(a, b) _ALU(7, a ## +0, b ## +0)
-#define cmp_s(a, b) _GRP(0x80, 0x83, 7, a ## +0) DB b
+#define cmp_s(a, b) _GRP(0x80, 0x83, 7, a ## +0) DB_S b
 #define test(a, b) _TEST(a ## +0, b ## +0)
 #define _TEST(a, b) _TESTI(a) _IW(a)(b)
 #typedDef _TEST([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x84, 0x85, a, b)
@@ -326,7 +337,7 @@ One operand: inc dec not neg mul imul div idiv, and imul with two or three.
 #typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB 0x0F DB 0xAF DB 8*_R ## a+b
 #typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [byte,word,dword], b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
 #define imul(a, b, c) _IMUL3(0x69, a ## +0, b ## +0) _IW(a ## +0)(c)
-#define imul_s(a, b, c) _IMUL3(0x6B, a ## +0, b ## +0) DB c
+#define imul_s(a, b, c) _IMUL3(0x6B, a ## +0, b ## +0) DB_S c
 #typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB o DB 0xC0+8*_R ## a+_R ## b
 #typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB o DB 0xC0+8*_R ## a+_R ## b
 #typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB o DB 8*_R ## a+b
@@ -355,7 +366,7 @@ Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
 #typedDef _PUSH([byte,word,dword], a) _GRP(0, 0xFF, 6, a)
 #typedDef _PUSH([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x50+_R ## a
 #typedDef _PUSH([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x50+_R ## a
-#define push_s(a) DB 0x6A DB a
+#define push_s(a) DB 0x6A DB_S a
 #define pop(a) _POP(a ## +0)
 #typedDef _POP([byte,word,dword], a) _GRP(0, 0x8F, 0, a)
 #typedDef _POP([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x58+_R ## a
@@ -470,10 +481,12 @@ Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
 #if 0
 Strings: ascii(text) emits the bytes of text: letters, digits, _ $ @ `,
 single blanks and . ! - + * % & ^ ~ : ; < = >. _S peels one character a
-rewrite: the prefix | keeps a leading blank visible to the patterns.
+rewrite: the | in front keeps a leading blank visible to the patterns, and
+the | behind lets the last character end the peeling with its own form, so
+that 32 characters fit a line's budget with nothing left over. Any other
+character matches no form and is reported.
 #endif
-#define ascii(x) _S(|x)
-#define _S(x)
+#define ascii(x) _S(|x|)
 #typedDef _S(|a, _t) DB 97 _S(|defRight(_t, a))
 #typedDef _S(| a, _t) DB 32 DB 97 _S(|defRight(_t, a))
 #typedDef _S(|b, _t) DB 98 _S(|defRight(_t, b))
@@ -634,54 +647,200 @@ rewrite: the prefix | keeps a leading blank visible to the patterns.
 #typedDef _S(| =, _t) DB 32 DB 61 _S(|defRight(_t, =))
 #typedDef _S(|>, _t) DB 62 _S(|defRight(_t, >))
 #typedDef _S(| >, _t) DB 32 DB 62 _S(|defRight(_t, >))
+#typedDef _S(|a|, _t) DB 97
+#typedDef _S(| a|, _t) DB 32 DB 97
+#typedDef _S(|b|, _t) DB 98
+#typedDef _S(| b|, _t) DB 32 DB 98
+#typedDef _S(|c|, _t) DB 99
+#typedDef _S(| c|, _t) DB 32 DB 99
+#typedDef _S(|d|, _t) DB 100
+#typedDef _S(| d|, _t) DB 32 DB 100
+#typedDef _S(|e|, _t) DB 101
+#typedDef _S(| e|, _t) DB 32 DB 101
+#typedDef _S(|f|, _t) DB 102
+#typedDef _S(| f|, _t) DB 32 DB 102
+#typedDef _S(|g|, _t) DB 103
+#typedDef _S(| g|, _t) DB 32 DB 103
+#typedDef _S(|h|, _t) DB 104
+#typedDef _S(| h|, _t) DB 32 DB 104
+#typedDef _S(|i|, _t) DB 105
+#typedDef _S(| i|, _t) DB 32 DB 105
+#typedDef _S(|j|, _t) DB 106
+#typedDef _S(| j|, _t) DB 32 DB 106
+#typedDef _S(|k|, _t) DB 107
+#typedDef _S(| k|, _t) DB 32 DB 107
+#typedDef _S(|l|, _t) DB 108
+#typedDef _S(| l|, _t) DB 32 DB 108
+#typedDef _S(|m|, _t) DB 109
+#typedDef _S(| m|, _t) DB 32 DB 109
+#typedDef _S(|n|, _t) DB 110
+#typedDef _S(| n|, _t) DB 32 DB 110
+#typedDef _S(|o|, _t) DB 111
+#typedDef _S(| o|, _t) DB 32 DB 111
+#typedDef _S(|p|, _t) DB 112
+#typedDef _S(| p|, _t) DB 32 DB 112
+#typedDef _S(|q|, _t) DB 113
+#typedDef _S(| q|, _t) DB 32 DB 113
+#typedDef _S(|r|, _t) DB 114
+#typedDef _S(| r|, _t) DB 32 DB 114
+#typedDef _S(|s|, _t) DB 115
+#typedDef _S(| s|, _t) DB 32 DB 115
+#typedDef _S(|t|, _t) DB 116
+#typedDef _S(| t|, _t) DB 32 DB 116
+#typedDef _S(|u|, _t) DB 117
+#typedDef _S(| u|, _t) DB 32 DB 117
+#typedDef _S(|v|, _t) DB 118
+#typedDef _S(| v|, _t) DB 32 DB 118
+#typedDef _S(|w|, _t) DB 119
+#typedDef _S(| w|, _t) DB 32 DB 119
+#typedDef _S(|x|, _t) DB 120
+#typedDef _S(| x|, _t) DB 32 DB 120
+#typedDef _S(|y|, _t) DB 121
+#typedDef _S(| y|, _t) DB 32 DB 121
+#typedDef _S(|z|, _t) DB 122
+#typedDef _S(| z|, _t) DB 32 DB 122
+#typedDef _S(|A|, _t) DB 65
+#typedDef _S(| A|, _t) DB 32 DB 65
+#typedDef _S(|B|, _t) DB 66
+#typedDef _S(| B|, _t) DB 32 DB 66
+#typedDef _S(|C|, _t) DB 67
+#typedDef _S(| C|, _t) DB 32 DB 67
+#typedDef _S(|D|, _t) DB 68
+#typedDef _S(| D|, _t) DB 32 DB 68
+#typedDef _S(|E|, _t) DB 69
+#typedDef _S(| E|, _t) DB 32 DB 69
+#typedDef _S(|F|, _t) DB 70
+#typedDef _S(| F|, _t) DB 32 DB 70
+#typedDef _S(|G|, _t) DB 71
+#typedDef _S(| G|, _t) DB 32 DB 71
+#typedDef _S(|H|, _t) DB 72
+#typedDef _S(| H|, _t) DB 32 DB 72
+#typedDef _S(|I|, _t) DB 73
+#typedDef _S(| I|, _t) DB 32 DB 73
+#typedDef _S(|J|, _t) DB 74
+#typedDef _S(| J|, _t) DB 32 DB 74
+#typedDef _S(|K|, _t) DB 75
+#typedDef _S(| K|, _t) DB 32 DB 75
+#typedDef _S(|L|, _t) DB 76
+#typedDef _S(| L|, _t) DB 32 DB 76
+#typedDef _S(|M|, _t) DB 77
+#typedDef _S(| M|, _t) DB 32 DB 77
+#typedDef _S(|N|, _t) DB 78
+#typedDef _S(| N|, _t) DB 32 DB 78
+#typedDef _S(|O|, _t) DB 79
+#typedDef _S(| O|, _t) DB 32 DB 79
+#typedDef _S(|P|, _t) DB 80
+#typedDef _S(| P|, _t) DB 32 DB 80
+#typedDef _S(|Q|, _t) DB 81
+#typedDef _S(| Q|, _t) DB 32 DB 81
+#typedDef _S(|R|, _t) DB 82
+#typedDef _S(| R|, _t) DB 32 DB 82
+#typedDef _S(|S|, _t) DB 83
+#typedDef _S(| S|, _t) DB 32 DB 83
+#typedDef _S(|T|, _t) DB 84
+#typedDef _S(| T|, _t) DB 32 DB 84
+#typedDef _S(|U|, _t) DB 85
+#typedDef _S(| U|, _t) DB 32 DB 85
+#typedDef _S(|V|, _t) DB 86
+#typedDef _S(| V|, _t) DB 32 DB 86
+#typedDef _S(|W|, _t) DB 87
+#typedDef _S(| W|, _t) DB 32 DB 87
+#typedDef _S(|X|, _t) DB 88
+#typedDef _S(| X|, _t) DB 32 DB 88
+#typedDef _S(|Y|, _t) DB 89
+#typedDef _S(| Y|, _t) DB 32 DB 89
+#typedDef _S(|Z|, _t) DB 90
+#typedDef _S(| Z|, _t) DB 32 DB 90
+#typedDef _S(|0|, _t) DB 48
+#typedDef _S(| 0|, _t) DB 32 DB 48
+#typedDef _S(|1|, _t) DB 49
+#typedDef _S(| 1|, _t) DB 32 DB 49
+#typedDef _S(|2|, _t) DB 50
+#typedDef _S(| 2|, _t) DB 32 DB 50
+#typedDef _S(|3|, _t) DB 51
+#typedDef _S(| 3|, _t) DB 32 DB 51
+#typedDef _S(|4|, _t) DB 52
+#typedDef _S(| 4|, _t) DB 32 DB 52
+#typedDef _S(|5|, _t) DB 53
+#typedDef _S(| 5|, _t) DB 32 DB 53
+#typedDef _S(|6|, _t) DB 54
+#typedDef _S(| 6|, _t) DB 32 DB 54
+#typedDef _S(|7|, _t) DB 55
+#typedDef _S(| 7|, _t) DB 32 DB 55
+#typedDef _S(|8|, _t) DB 56
+#typedDef _S(| 8|, _t) DB 32 DB 56
+#typedDef _S(|9|, _t) DB 57
+#typedDef _S(| 9|, _t) DB 32 DB 57
+#typedDef _S(|_|, _t) DB 95
+#typedDef _S(| _|, _t) DB 32 DB 95
+#typedDef _S(|$|, _t) DB 36
+#typedDef _S(| $|, _t) DB 32 DB 36
+#typedDef _S(|@|, _t) DB 64
+#typedDef _S(| @|, _t) DB 32 DB 64
+#typedDef _S(|`|, _t) DB 96
+#typedDef _S(| `|, _t) DB 32 DB 96
+#typedDef _S(|.|, _t) DB 46
+#typedDef _S(| .|, _t) DB 32 DB 46
+#typedDef _S(|!|, _t) DB 33
+#typedDef _S(| !|, _t) DB 32 DB 33
+#typedDef _S(|-|, _t) DB 45
+#typedDef _S(| -|, _t) DB 32 DB 45
+#typedDef _S(|+|, _t) DB 43
+#typedDef _S(| +|, _t) DB 32 DB 43
+#typedDef _S(|*|, _t) DB 42
+#typedDef _S(| *|, _t) DB 32 DB 42
+#typedDef _S(|%|, _t) DB 37
+#typedDef _S(| %|, _t) DB 32 DB 37
+#typedDef _S(|&|, _t) DB 38
+#typedDef _S(| &|, _t) DB 32 DB 38
+#typedDef _S(|^|, _t) DB 94
+#typedDef _S(| ^|, _t) DB 32 DB 94
+#typedDef _S(|~|, _t) DB 126
+#typedDef _S(| ~|, _t) DB 32 DB 126
+#typedDef _S(|:|, _t) DB 58
+#typedDef _S(| :|, _t) DB 32 DB 58
+#typedDef _S(|;|, _t) DB 59
+#typedDef _S(| ;|, _t) DB 32 DB 59
+#typedDef _S(|<|, _t) DB 60
+#typedDef _S(| <|, _t) DB 32 DB 60
+#typedDef _S(|=|, _t) DB 61
+#typedDef _S(| =|, _t) DB 32 DB 61
+#typedDef _S(|>|, _t) DB 62
+#typedDef _S(| >|, _t) DB 32 DB 62
 #if 0
-Data: db dw dd with up to 16 values; dd also takes @label.
+Data: db takes any number of values and strings: the assembler's DBS item
+reads the list itself. dw and dd take 1 to 16 values; dd also @label.
 #endif
-#define db(a) DB a
+#define db DBS
 #define dw(a) DW a
 #define dd(a) _D32(a)
-#define db(a, b) DB a DB b
 #define dw(a, b) DW a DW b
 #define dd(a, b) _D32(a) _D32(b)
-#define db(a, b, c) DB a DB b DB c
 #define dw(a, b, c) DW a DW b DW c
 #define dd(a, b, c) _D32(a) _D32(b) _D32(c)
-#define db(a, b, c, d) DB a DB b DB c DB d
 #define dw(a, b, c, d) DW a DW b DW c DW d
 #define dd(a, b, c, d) _D32(a) _D32(b) _D32(c) _D32(d)
-#define db(a, b, c, d, e) DB a DB b DB c DB d DB e
 #define dw(a, b, c, d, e) DW a DW b DW c DW d DW e
 #define dd(a, b, c, d, e) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e)
-#define db(a, b, c, d, e, f) DB a DB b DB c DB d DB e DB f
 #define dw(a, b, c, d, e, f) DW a DW b DW c DW d DW e DW f
 #define dd(a, b, c, d, e, f) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f)
-#define db(a, b, c, d, e, f, g) DB a DB b DB c DB d DB e DB f DB g
 #define dw(a, b, c, d, e, f, g) DW a DW b DW c DW d DW e DW f DW g
 #define dd(a, b, c, d, e, f, g) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g)
-#define db(a, b, c, d, e, f, g, h) DB a DB b DB c DB d DB e DB f DB g DB h
 #define dw(a, b, c, d, e, f, g, h) DW a DW b DW c DW d DW e DW f DW g DW h
 #define dd(a, b, c, d, e, f, g, h) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h)
-#define db(a, b, c, d, e, f, g, h, i) DB a DB b DB c DB d DB e DB f DB g DB h DB i
 #define dw(a, b, c, d, e, f, g, h, i) DW a DW b DW c DW d DW e DW f DW g DW h DW i
 #define dd(a, b, c, d, e, f, g, h, i) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i)
-#define db(a, b, c, d, e, f, g, h, i, j) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j
 #define dw(a, b, c, d, e, f, g, h, i, j) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j
 #define dd(a, b, c, d, e, f, g, h, i, j) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j)
-#define db(a, b, c, d, e, f, g, h, i, j, k) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k
 #define dw(a, b, c, d, e, f, g, h, i, j, k) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k
 #define dd(a, b, c, d, e, f, g, h, i, j, k) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k)
-#define db(a, b, c, d, e, f, g, h, i, j, k, l) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l
 #define dw(a, b, c, d, e, f, g, h, i, j, k, l) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l
 #define dd(a, b, c, d, e, f, g, h, i, j, k, l) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l)
-#define db(a, b, c, d, e, f, g, h, i, j, k, l, m) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m
 #define dw(a, b, c, d, e, f, g, h, i, j, k, l, m) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m
 #define dd(a, b, c, d, e, f, g, h, i, j, k, l, m) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m)
-#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n
 #define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n
 #define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n)
-#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n DB o
 #define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n DW o
 #define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n) _D32(o)
-#define db(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) DB a DB b DB c DB d DB e DB f DB g DB h DB i DB j DB k DB l DB m DB n DB o DB p
 #define dw(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) DW a DW b DW c DW d DW e DW f DW g DW h DW i DW j DW k DW l DW m DW n DW o DW p
 #define dd(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) _D32(a) _D32(b) _D32(c) _D32(d) _D32(e) _D32(f) _D32(g) _D32(h) _D32(i) _D32(j) _D32(k) _D32(l) _D32(m) _D32(n) _D32(o) _D32(p)

@@ -38,13 +38,14 @@ int32_t PreproLineMap_rename(PreproLineMap *m, int32_t source, const char *name,
   return Buf_len(m->sources) / (int32_t)sizeof s - 1;
 }
 
-void PreproLineMap_addLine(PreproLineMap *m, int32_t source, int32_t line, int32_t physLine) {
-  PreproLineMap_Line l = {source, line, physLine};
+void PreproLineMap_addLine(PreproLineMap *m, int32_t source, int32_t line, int32_t physLine,
+                           int32_t cut) {
+  PreproLineMap_Line l = {source, line, physLine, cut};
   Buf_append(&m->lines, &l, sizeof l);
 }
 
 PreproLinePos PreproLineMap_at(const PreproLineMap *m, int32_t i) {
-  PreproLinePos p = {"", 0, 0, "", 0};
+  PreproLinePos p = {"", 0, 0, "", 0, 0};
   int32_t n = PreproLineMap_count(m);
   if (n == 0 || i < 0) return p;
   if (i >= n) i = n - 1;
@@ -54,6 +55,7 @@ PreproLinePos PreproLineMap_at(const PreproLineMap *m, int32_t i) {
   p.name = m->store + s.name;
   p.nameLen = s.nameLen;
   p.line = l.line;
+  p.cut = l.cut;
   // Find the physical line in the source's text.
   const char *t = m->store + s.text, *end = t + s.textLen;
   for (int32_t k = 1; k < l.physLine && t < end; k++) {

@@ -17,6 +17,7 @@ struct PreproLineMap_Line {
   int32_t source;    // index into sources
   int32_t line;      // the line number reported for it
   int32_t physLine;  // its line in the source's text, from 1
+  int32_t cut;       // 1 when the rewrite budget ended it, maybe before it was done
 };
 
 struct PreproLineMap_Source {
@@ -31,6 +32,7 @@ struct PreproLinePos {
   int32_t line;
   const char *text;  // the physical source line, without its newline
   int32_t textLen;
+  int32_t cut;  // as in PreproLineMap_Line
 };
 
 void PreproLineMap_init(PreproLineMap *m);
@@ -44,7 +46,8 @@ int32_t PreproLineMap_addSource(PreproLineMap *m, const char *name, int32_t name
                                 const char *text, int32_t textLen);
 // Index of a source with the text of source but another name (#line).
 int32_t PreproLineMap_rename(PreproLineMap *m, int32_t source, const char *name, int32_t nameLen);
-void PreproLineMap_addLine(PreproLineMap *m, int32_t source, int32_t line, int32_t physLine);
+void PreproLineMap_addLine(PreproLineMap *m, int32_t source, int32_t line, int32_t physLine,
+                           int32_t cut = 0);
 // Output line i (from 0). Lines past the end take the last line's place;
 // an empty map gives an empty position.
 PreproLinePos PreproLineMap_at(const PreproLineMap *m, int32_t i);

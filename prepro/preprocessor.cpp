@@ -92,7 +92,7 @@ void recordLines(SinkState *st, Buf text) {
   bool atStart = n == 0 || (*st->out)[n - 1] == '\n';
   const char *p = text, *end = Buf_end(text);
   while (p < end) {
-    if (atStart) PreproLineMap_addLine(st->map, source, line, phys);
+    if (atStart) PreproLineMap_addLine(st->map, source, line, phys, st->sources->lineCut);
     const char *nl = (const char *)std::memchr(p, '\n', (size_t)(end - p));
     if (!nl) break;
     p = nl + 1;
@@ -219,7 +219,9 @@ void Preprocessor_processLines(Preprocessor *P) {
     if (Buf_len(L.line) == 0) break;
     joinContinuations(&L);
     if (rewrites >= MAX_REWRITES) {
+      src->lineCut = 1;
       emit(&L);
+      src->lineCut = 0;
       continue;
     }
     bool changed;

@@ -123,6 +123,7 @@ void Preprocessor_SourceFiles_init(Preprocessor_SourceFiles *s) {
   s->settings = nullptr;
   s->endedSource = -1;
   s->endedPhysLine = 0;
+  s->lineCut = 0;
 }
 
 void Preprocessor_SourceFiles_free(Preprocessor_SourceFiles *s) {

@@ -34,6 +34,9 @@ struct Preprocessor_SourceFiles {
   // The folders of these settings are searched for #include names (none
   // when absent).
   const PreproSettings *settings;
+  // Set by the line loop while it hands on a line whose rewrite budget is
+  // spent, for the line map.
+  int32_t lineCut;
 };
 
 // Include nesting beyond this many levels is refused, and so is any source

@@ -36,16 +36,33 @@ TEST(X86asmMode, EmptyOutputGivesAnEmptyBinFile) {
 
 TEST(X86asmMode, The998thLabelGets999) {
   // Labels l2 to l999 in order: l998 is the last real label, l999 gets the
-  // number 999, which can be neither marked nor referenced.
+  // number 999, which can be neither marked nor referenced: its mark is
+  // reported, and the bytes are still printed.
   std::string src;
   for (int i = 2; i <= 999; i++) src += "LBL(l" + std::to_string(i) + ") DB " + std::to_string(i % 7) + "\n";
   src += "DW_L(l998, 0, 0) DW_L(l999, 0, 0) DW_L(l2, 0, 0)\n";
   RunResult r = Orka_run({"x86asm:1", "src:many.asm"}, {{"many.asm", src}});
-  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(1, r.status);
   // l998 marks position 996; l999 stays the plain value 999 (0x03E7).
+  ASSERT_GE(r.out.size(), 20u);
   std::string tail = r.out.substr(r.out.size() - 20);
   EXPECT_EQ("E4 03 E7 03 00 00 ]\n", tail);
-  EXPECT_EQ("", r.err);
+  EXPECT_EQ("many.asm:998:5: error: too many labels: 'l999' would be label number 999, and 998 "
+            "is the last\nLBL(l999) DB 5\n    ^\n",
+            r.err);
+}
+
+TEST(X86asmMode, OnlyTheFirstHundredProblemsAreShown) {
+  std::string src;
+  for (int i = 1; i <= 103; i++) src += "mvo(eax, " + std::to_string(i) + ")\n";
+  RunResult r = Orka_run({"x86asm:1", "src:many.asm"}, {{"many.asm", src}});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("[]\n", r.out);
+  EXPECT_NE(std::string::npos, r.err.find("many.asm:100:1: error: unknown instruction 'mvo'"));
+  EXPECT_EQ(std::string::npos, r.err.find("many.asm:101:"));
+  std::string last = "note: 3 more problems are not shown\n";
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(last, r.err.substr(r.err.size() - last.size()));
 }
 
 }  // namespace

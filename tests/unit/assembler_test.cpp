@@ -26,6 +26,7 @@ std::string assemble(const std::string &items, Assembler *as = nullptr) {
   }
   Buf_free(&out);
   Buf_free(&calc.scratch);
+  if (as == &local) Assembler_free(as);
   return hex;
 }
 
@@ -69,6 +70,101 @@ TEST(Assembler, LabelMarkedTwiceHoldsItsLatestMark) {
   EXPECT_EQ("03 01 09 03 ", assemble("DB_L(2,0,0) LBL 2 DB_L(2,0,0) DB 9 LBL 2 DB_L(2,0,0)", &as));
   EXPECT_EQ(3, as.labels[2]);
   EXPECT_EQ(0, as.passesLeft);
+  ASSERT_EQ(1, Assembler_problemCount(&as));
+  EXPECT_EQ(ASM_MARKED_TWICE, Assembler_problem(&as, 0)->kind);
+  Assembler_free(&as);
+}
+
+TEST(Assembler, ByteListsSignedBytesAndThePlusZeroOfOperands) {
+  struct { const char *items, *hex; } cases[] = {
+      // DBS: a byte for every value, the bytes of every string, escapes decoded
+      {"DBS(1, \"ab\", -1) DBS() DBS(\"\")", "01 61 62 FF "},
+      {"DBS(\"a,b\\n\\x41\\\"\")", "61 2C 62 0A 41 22 "},
+      {"DBS('A', 2+3)", "41 05 "},
+      {"DB_S -128 DB_S 127", "80 7F "},
+      // a "+0" right after a computed item belongs to it
+      {"DD_L(2, 0, 0)+0 LBL 2", "04 00 00 00 "},
+  };
+  for (auto &c : cases) EXPECT_EQ(c.hex, assemble(c.items)) << c.items;
+}
+
+// The problems of item text, as "KIND@offset" with a value or a flag where
+// they tell the kind apart, separated by blanks.
+std::string problems(const std::string &items) {
+  Assembler as;
+  Assembler_init(&as);
+  Calc calc;
+  Calc_init(&calc);
+  Lexer lx = Unit_lexer();
+  Buf out = Buf_empty;
+  Assembler_passes(&as, &lx, &calc, items.data(), (int32_t)items.size(), &out);
+  static const char *const names[] = {
+      "UNKNOWN_TEXT", "UNKNOWN_NAME", "UNMARKED_LABEL", "TEXT_VALUE", "NOT_A_VALUE",
+      "BAD_NUMBER",   "BIG_NUMBER",   "BAD_VALUE",      "OUT_OF_RANGE", "MARKED_TWICE",
+      "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING"};
+  std::string r;
+  for (int32_t i = 0; i < Assembler_problemCount(&as); i++) {
+    const AsmProblem &p = *Assembler_problem(&as, i);
+    if (!r.empty()) r += " ";
+    r += std::string(names[p.kind]) + "@" + std::to_string(p.at);
+    if (p.kind == ASM_OUT_OF_RANGE)
+      r += "=" + std::to_string(p.value) + "[" + std::to_string(p.lo) + "," + std::to_string(p.hi) + "]";
+    if (p.kind == ASM_MARKED_TWICE) r += "/" + std::to_string(p.first);
+    if (p.kind == ASM_UNMARKED_LABEL || p.kind == ASM_LABEL_RANGE) r += "=" + std::to_string(p.value);
+    if (p.flags & ASM_IN_LABEL_SLOT) r += ":label";
+    if (p.flags & ASM_CALLED) r += ":called";
+    if (p.flags & ASM_SCALED) r += ":scaled";
+    if (p.flags & ASM_RELATIVE) r += ":relative";
+  }
+  Assembler_free(&as);
+  Buf_free(&out);
+  Buf_free(&calc.scratch);
+  return r;
+}
+
+TEST(Assembler, ProblemsOfTheLastPass) {
+  const std::string far = "LBL 2 DBS(\"" + std::string(130, 'x') + "\") DB_L(2, 1, -1)";
+  struct { std::string items; const char *found; } cases[] = {
+      // every value at the edge of its item's range fits
+      {"DB 255 DB -128 DW 65535 DW -32768 DB_S 127 DB_S -128 DD -2147483647", ""},
+      {"DB_L(0, 0, -128) DB_L(0, 0, 127) DW_L(0, 0, 32767) DD_L(0, 0, 2147483647)", ""},
+      {"DB 256 DB -129", "OUT_OF_RANGE@3=256[-128,255] OUT_OF_RANGE@10=-129[-128,255]"},
+      {"DW 65536 DB_S 128 DBS(1, 300)", "OUT_OF_RANGE@3=65536[-32768,65535] "
+                                         "OUT_OF_RANGE@14=128[-128,127] OUT_OF_RANGE@25=300[-128,255]"},
+      {"DB_L(0, 0, 128) DW_L(0, 0, -32769)",
+       "OUT_OF_RANGE@11=128[-128,127] OUT_OF_RANGE@27=-32769[-32768,32767]"},
+      // a distance from here points at its target
+      {"DB 0xEB DB_L(2, 1, -1) DD 0 DD 0 DB 0 LBL 2 ", ""},
+      {far, "OUT_OF_RANGE@149=-131[-128,127]:relative"},
+      // labels: marked twice, out of range, referenced but never marked
+      {"LBL 2 DB 0 LBL 2", "MARKED_TWICE@15/4"},
+      {"LBL 999 LBL 1 LBL(0)", "LABEL_RANGE@4=999 LABEL_RANGE@12=1 LABEL_RANGE@17=0"},
+      {"DD_L(5, 1, 0) DD_L(1, 6, 0) DD_L(999, 0, 0)", "UNMARKED_LABEL@5=5:label UNMARKED_LABEL@22=6:label"},
+      // names that nothing defined, and how they stand
+      {"DB foo DB bar(1) DB eax * 2 DD_L(baz, 1, 0)",
+       "UNKNOWN_NAME@3 UNKNOWN_NAME@10:called UNKNOWN_NAME@20:scaled UNKNOWN_NAME@33:label"},
+      // values the evaluator cannot read; a number too big is only noted
+      {"DB \"x\" DB ) DB 10h DB 08", "TEXT_VALUE@3 NOT_A_VALUE@10 BAD_NUMBER@15 BAD_NUMBER@22"},
+      {"DD 0xFFFFFFFF", "BIG_NUMBER@3"},
+      {"DB 1/0 DB (1", "BAD_VALUE@3 BAD_VALUE@10"},
+      {"DB", "BAD_VALUE@2"},
+      // text that forms no item: one problem for a call with its arguments,
+      // and none for what follows a bad value on its line
+      {"mov(eax, 1) DB 1 2 ) DB 3", "UNKNOWN_TEXT@0 UNKNOWN_TEXT@17"},
+      {"DB foo 5\n5", "UNKNOWN_NAME@3 UNKNOWN_TEXT@9"},
+      {"DB 1 ? DB 2", "STOP@5"},
+      // byte lists
+      {"DBS 1 DBS(1 2) DBS(\"ab", "BAD_LIST@4 BAD_LIST@12 OPEN_STRING@19"},
+  };
+  for (auto &c : cases) EXPECT_EQ(c.found, problems(c.items)) << c.items;
+}
+
+TEST(Assembler, ScanGivesTheNamesInNumberOrder) {
+  Buf defs = Buf_empty, names = Buf_empty;
+  std::string src = "LBL( a ) LBL(b) LBL(a) LBL(c)";
+  Assembler_scanLabels(src.data(), (int32_t)src.size(), &defs, &names);
+  EXPECT_EQ(std::string("a\0b\0c\0", 6), std::string(names, (size_t)Buf_len(names)));
+  Buf_free4(&defs, &names, nullptr, nullptr);
 }
 
 std::string scan(const std::string &src) {

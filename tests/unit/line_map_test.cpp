@@ -80,6 +80,21 @@ TEST(PreproLineMap, IncludedLinesNameTheirFile) {
   EXPECT_EQ("after", str(p.text, p.textLen));
 }
 
+TEST(PreproLineMap, LinesTheRewriteBudgetEndedAreMarkedCut) {
+  // A rewrites forever; B is done after two rewrites; a line that takes
+  // exactly the whole budget is marked too, though it is complete.
+  std::string spec = "inline:#define A A\n#define B 1\n#define C0 x\n";
+  for (int i = 1; i <= 63; i++)
+    spec += "#define C" + std::to_string(i) + " C" + std::to_string(i - 1) + "\n";
+  spec += "A\nB B\nC63\n";
+  MapRun r(spec.c_str());
+  ASSERT_EQ(3, PreproLineMap_count(&r.map));
+  EXPECT_EQ(1, PreproLineMap_at(&r.map, 0).cut);
+  EXPECT_EQ(0, PreproLineMap_at(&r.map, 1).cut);
+  EXPECT_EQ(1, PreproLineMap_at(&r.map, 2).cut);
+  EXPECT_EQ("A\n1 1\nx\n", str(r.out, Buf_len(r.out)));
+}
+
 TEST(PreproLineMap, MarkedModeAndNoMapRecordNothing) {
   Buf out = Buf_empty;
   PreproLineMap map;
