@@ -194,6 +194,17 @@ void flush(VmHost *host) {
   }
 }
 
+// A window that does not show (no display, or it went away) leaves nothing
+// to wait for: the program ends with status 1 instead of hanging unseen.
+void endIfNotShown(GraphWin *w) {
+  if (GraphWin_shown(w) >= 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "vm: waitInf: no graph window (%s); png:FILE writes the picture to a file\n",
+               w->failure ? w->failure : "it does not show");
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -211,7 +222,15 @@ void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (host->pngPath) std::exit(host->pngFailed ? 1 : 0);
-  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  if (w) {
+    // The window thread soon tells whether the window shows.
+    while (GraphWin_shown(w) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    endIfNotShown(w);
+  }
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (w) endIfNotShown(w);
+  }
 }
 
 }  // namespace

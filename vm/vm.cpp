@@ -228,17 +228,30 @@ int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
 }
 
 int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
-               VmHost *host) {
+               VmHost *host, const VmSourceMap *map) {
   int fault;
   int32_t word;
   int32_t result = run(host, words, wordCount, argCount, args, -1, false, &fault, &word);
   if (fault) {
+    Buf message = Buf_empty;
+    Vm_faultMessage(&message, fault, word, map);
     std::fflush(stdout);
-    std::fprintf(stderr, "vm: %s at word %d\n", Vm_faultText(fault), word);
+    std::fwrite(message, 1, (size_t)Buf_len(message), stderr);
     std::fflush(stderr);
+    Buf_free(&message);
     std::exit(1);
   }
   return result;
+}
+
+void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map) {
+  const char *name;
+  int32_t nameLen, line;
+  if (VmSourceMap_find(map, word, &name, &nameLen, &line))
+    Buf_printf(out, "vm: %s at %.*s:%d (word %d)\n", Vm_faultText(fault), (int)nameLen, name,
+               (int)line, (int)word);
+  else
+    Buf_printf(out, "vm: %s at word %d\n", Vm_faultText(fault), (int)word);
 }
 
 const char *Vm_faultText(int fault) {

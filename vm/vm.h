@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "base/buf.h"
 #include "vm/host.h"
+#include "vm/source_map.h"
 
 // Why a run stopped early. The machine stops on these instead of touching
 // memory it does not own; Vm_faultText names each one.
@@ -32,11 +34,12 @@ enum VmFault {
 // Runs the words and returns the result: the word A of Halt, or argument
 // word 0 when the outermost frame is left (then the n argument words are
 // copied back into args; 0 when n is 0). A fault flushes standard output,
-// prints "vm: <fault> at word <index>" on standard error and exits with
+// prints its message (Vm_faultMessage) on standard error and exits with
 // status 1. The natives use host's texts, png: state and window; without
-// a host the run makes one of its own and releases it at its end.
+// a host the run makes one of its own and releases it at its end. With a
+// source map the message names the source line of the faulting word.
 int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
-               VmHost *host = nullptr);
+               VmHost *host = nullptr, const VmSourceMap *map = nullptr);
 
 // Like Vm_run, but never ends the process: a fault, waitInf or the bound of
 // maxInstructions executed groups (negative: no bound) stops the run, which
@@ -53,3 +56,7 @@ int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
 bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount);
 
 const char *Vm_faultText(int fault);
+// Appends the message of a fault at a word, with its newline:
+// "vm: <fault> at <name>:<line> (word <index>)" when the map knows the
+// word's source line, "vm: <fault> at word <index>" otherwise.
+void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map = nullptr);

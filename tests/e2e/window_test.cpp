@@ -167,5 +167,46 @@ TEST_F(OrkaWindow, PngEndsTheProgramWithOrWithoutADisplay) {
   }
 }
 
+// Without a display the picture cannot be seen: waitInf does not wait,
+// but says so and ends the program with status 1, after what it printed.
+TEST_F(OrkaWindow, WaitInfWithoutADisplaySaysSoAndExits) {
+  struct Case {
+    std::string env, why;
+  } cases[] = {
+      {"DISPLAY", "DISPLAY is not set"},
+      {"DISPLAY=:" + std::to_string(xvfb.display + 37),
+       "cannot open display \":" + std::to_string(xvfb.display + 37) + "\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.env);
+    Child orka;
+    startOrka(&orka, drawProgram, {}, {c.env});
+    orka.readUntil("", 20000);
+    ASSERT_TRUE(orka.wait(2000)) << "still waiting";
+    EXPECT_EQ(orka.status, 1);
+    EXPECT_EQ(orka.outText, "drawing\nwaiting 7\n");
+    EXPECT_EQ(orka.errText, "vm: waitInf: no graph window (" + c.why +
+                                "); png:FILE writes the picture to a file\n");
+  }
+}
+
+// A display that goes away while the program waits ends the wait too.
+TEST_F(OrkaWindow, TheDisplayGoingAwayEndsTheWait) {
+  Child orka;
+  startOrka(&orka, drawProgram);
+  ASSERT_TRUE(orka.readUntil("waiting 7\n", 20000)) << orka.errText;
+  ASSERT_NE(waitViewable(), 0u);
+  XCloseDisplay(dpy);
+  dpy = nullptr;
+  xvfb.stop();
+  orka.readUntil("", 10000);
+  ASSERT_TRUE(orka.wait(2000)) << "still waiting";
+  EXPECT_EQ(orka.status, 1);
+  EXPECT_EQ(orka.outText, "drawing\nwaiting 7\n");
+  EXPECT_EQ(orka.errText,
+            "vm: waitInf: no graph window (the display went away); png:FILE writes the picture to "
+            "a file\n");
+}
+
 }  // namespace
 #endif

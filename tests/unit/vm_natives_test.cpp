@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -290,5 +291,27 @@ TEST(VmGraphWinDeathTest, WindowLogicAndPngCopy) {
   windowHost = nullptr;
 }
 #endif
+
+// A window that cannot show, because no display can be reached (or there is
+// no window system at all), leaves waitInf nothing to wait for: what was
+// printed stays printed, one line tells why, and the status is 1.
+void openAndWaitWithoutDisplay() {
+  unsetenv("DISPLAY");
+  VmTestHost host;
+  int fault = VM_OK;
+  int32_t size[2] = {4, 3};
+  Vm_callNative(&host.h, VM_OPEN_WIN, size, 2, false, &fault);
+  Vm_callNative(&host.h, VM_WAIT_INF, nullptr, 0, false, &fault);
+}
+
+TEST(VmGraphWinDeathTest, WaitInfWithoutADisplaySaysSoAndExits) {
+  // A fresh process: a test earlier in this one may hold the window.
+  std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openAndWaitWithoutDisplay(), testing::ExitedWithCode(1),
+      "^vm: waitInf: no graph window \\((DISPLAY is not set|built without a window system)\\); "
+      "png:FILE writes the picture to a file\n$");
+  GTEST_FLAG_SET(death_test_style, style);
+}
 
 }  // namespace
