@@ -38,6 +38,12 @@ bool graphReady, graphGone;
 int graphWake[2] = {-1, -1};  // repaint requests: read end, write end
 int graphXError;              // last protocol error code, 0 for none
 char graphNoDisplay[320];     // why no display could be opened
+// The window thread's connection, image and graphics context. Kept here as
+// well, so they stay reachable when the thread ends inside Xlib's I/O error
+// handler and the program then exits.
+Display *graphDisplay;
+XImage *graphImage;
+GC graphGc;
 
 void GraphWin_setState(bool ready, bool gone, uint64_t served) {
   pthread_mutex_lock(&graphLock);
@@ -201,6 +207,9 @@ void *GraphWin_thread(void *arg) {
   const uint32_t probe = 1;
   img->byte_order = *(const unsigned char *)&probe ? LSBFirst : MSBFirst;
   GC gc = XCreateGC(dpy, win, 0, nullptr);
+  graphDisplay = dpy;
+  graphImage = img;
+  graphGc = gc;
   __atomic_store_n(&w->windowHandle, (void *)(uintptr_t)win, __ATOMIC_RELEASE);
   GraphWin_setShown(w, nullptr);
   GraphWin_setState(true, false, 0);
