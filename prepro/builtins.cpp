@@ -269,17 +269,21 @@ struct Candidates {
   bool paste = false, forms = false;
 };
 
-// The bytes at which one of the forms can start.
-bool startsForm(uint8_t b) {
-  static const struct Table {
-    bool at[256] = {};
-    Table() {
-      const char *bytes = "#./_d,";
-      for (const char *p = bytes; *p; p++) at[(uint8_t)*p] = true;
-    }
-  } table;
-  return table.at[b];
+// A set of byte values, made when the program is compiled.
+struct ByteSet {
+  bool at[256];
+};
+
+constexpr ByteSet byteSet(const char *bytes) {
+  ByteSet s{};
+  for (; *bytes; bytes++) s.at[(uint8_t)*bytes] = true;
+  return s;
 }
+
+// The bytes at which one of the forms can start.
+constexpr ByteSet FORM_STARTS = byteSet("#./_d,");
+
+bool startsForm(uint8_t b) { return FORM_STARTS.at[b]; }
 
 Candidates lookAtBytes(const Lexer *lex, Buf line) {
   Candidates c;
