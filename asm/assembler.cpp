@@ -315,6 +315,20 @@ void markLabel(Pass *p, int32_t here) {
   if (!m) m = (int32_t)(e.start - p->text) + 1;
 }
 
+// Whether a value is one token, in brackets or not, alone or with the +0
+// that x86asm.h pastes onto operands.
+bool singleToken(Pass *p, const Value &v) {
+  Lexer lx = *p->lx;
+  Lexer_set(&lx, v.start, v.end);
+  int open = 0;
+  while (Lexer_next(&lx), Lexer_isPunct(&lx, '(')) open++;
+  for (int i = 0; i < open; i++)
+    if (Lexer_next(&lx), !Lexer_isPunct(&lx, ')')) return false;
+  const char *rest = lx.pos;
+  while (rest < v.end && isBlank(*rest)) rest++;
+  return rest == v.end || (v.end - rest == 2 && rest[0] == '+' && rest[1] == '0');
+}
+
 // s a s b s c s, every s one token that is read and ignored. A "+0" right
 // after it is read with it: x86asm.h pastes +0 onto every operand, and a
 // memory operand may end with a computed item (dword(@var)).
@@ -331,11 +345,17 @@ int32_t computed(Pass *p, int width, int32_t here) {
     const char *zero = Lexer_next(&peek);
     if (peek.len == 1 && *zero == '0' && zero == plus + 1) *p->lx = peek;
   }
-  for (int i = 0; i < 2; i++)
-    if (p->last && !v[i].bad && isLabelNumber(v[i].v)) {
+  for (int i = 0; i < 2; i++) {
+    if (!p->last || v[i].bad) continue;
+    // A label number plus an offset names another label: 2+4 is label 6.
+    if (!singleToken(p, v[i])) {
+      note(p, ASM_LABEL_OFFSET, v[i].start, (int32_t)(v[i].end - v[i].start));
+      v[i].bad = true;
+    } else if (isLabelNumber(v[i].v)) {
       LabelRef r = {v[i].v, (int32_t)(v[i].start - p->text), (int32_t)(v[i].end - v[i].start)};
       Buf_append(&p->refs, &r, sizeof r);
     }
+  }
   uint32_t a = (uint32_t)labelValue(p->as, v[0].v, here);
   uint32_t b = (uint32_t)labelValue(p->as, v[1].v, here);
   Value r = {(int32_t)(a + (uint32_t)v[2].v - b), v[0].bad || v[1].bad || v[2].bad, v[2].start,

@@ -30,6 +30,7 @@ enum AsmProblemKind {
   ASM_STOP,            // a byte that forms no token: nothing after it is read
   ASM_BAD_LIST,        // a DBS list that lacks "(", "," or ")" at at
   ASM_OPEN_STRING,     // a string literal without its closing quote
+  ASM_LABEL_OFFSET,    // a label number with more added to it: another label
 };
 
 // Flags of a problem.

@@ -90,6 +90,10 @@ struct Place {
   DiagPos pos;      // col 0 until a column is found
   int32_t source, physLine;
   bool cut;
+  // The column of the problem before on the same source line: problems
+  // come in the order of their text, so a text that the line holds more
+  // than once is looked for from there on.
+  int32_t minCol;
 };
 
 struct Report {
@@ -104,6 +108,7 @@ struct Report {
   Buf lastMsg;     // the last message reported, to drop a repeat
   DiagPos lastPos;
   int32_t cutSource, cutLine;  // the last line reported as cut short
+  int32_t prevSource, prevLine, prevCol;  // where the last problem was found
 };
 
 int32_t lineIndex(const Report *r, int32_t at) {
@@ -157,7 +162,18 @@ int32_t locateFrom(const Place &p, int32_t at, int32_t len) {
   int32_t first = tokenLength(p.out + at, p.out + p.outLen);
   for (int32_t k = len; k >= first && k > 0; k--) {
     if (k < len && isWordByte(p.out[at + k - 1]) && isWordByte(p.out[at + k])) continue;
-    int32_t i = findWords(src, srcLen, p.out + at, k, countWords(p.out, at, p.out + at, k));
+    const char *s = p.out + at;
+    int32_t inSrc = countWords(src, srcLen, s, k);
+    if (inSrc == 0) continue;
+    // The same occurrence, counted from the left, when both lines hold the
+    // text as often; else the first after the problem before, since an
+    // expansion may have taken some (as @name becomes a number).
+    int32_t before = countWords(p.out, at, s, k);
+    int32_t after = countWords(p.out + at + k, p.outLen - at - k, s, k);
+    if (before + 1 + after == inSrc) return findWords(src, srcLen, s, k, before);
+    int32_t i = -1;
+    for (int32_t n = 0; n < inSrc && i < p.minCol; n++) i = findWords(src, srcLen, s, k, n);
+    if (i < p.minCol) i = findWords(src, srcLen, s, k);
     if (i >= 0) return i;
   }
   return -1;
@@ -428,7 +444,10 @@ void unknownName(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
   int32_t col = locate(*p, p->outCol, p->outLen - p->outCol);
   if (n[0] == '@') {
     setColumn(p, col);
-    addMsg(r, "the label address '%.*s' needs a 32-bit slot", len, n);
+    if (pr.flags & ASM_IN_LABEL_SLOT)
+      addMsg(r, "a jump or call takes the label's name, without the @ of '%.*s'", len, n);
+    else
+      addMsg(r, "the label address '%.*s' needs a 32-bit slot", len, n);
     return;
   }
   if (a && answer(r, a->first)) {
@@ -477,6 +496,7 @@ void labelMessage(Report *r, const char *what, int32_t label) {
 
 void describe(Report *r, const AsmProblem &pr, const Asked *a) {
   Place p = placeOf(r, pr.at);
+  if (p.source == r->prevSource && p.physLine == r->prevLine) p.minCol = r->prevCol;
   const char *t = r->in->text + pr.at;
   const char *name;
   int32_t nameLen;
@@ -572,8 +592,19 @@ void describe(Report *r, const AsmProblem &pr, const Asked *a) {
       setColumn(&p, col);
       addMsg(r, "a string without its closing quote");
       break;
+    case ASM_LABEL_OFFSET: {
+      // Point at the offset: the label number before it is not in the source.
+      int32_t first = tokenLength(p.out + p.outCol, p.out + p.outLen);
+      int32_t c = locate(p, p.outCol + first, pr.len - first);
+      setColumn(&p, c >= 0 ? c : col);
+      addMsg(r, "a label takes no offset here: the sum is the number of another label");
+      break;
+    }
   }
   say(r, kind, &p.pos);
+  r->prevSource = p.source;
+  r->prevLine = p.physLine;
+  r->prevCol = p.pos.col > 0 ? p.pos.col - 1 : 0;
 }
 
 }  // namespace
@@ -607,7 +638,7 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
   r.as = as;
   r.in = in;
   r.lineStarts = r.queries = r.queryAt = r.answers = r.msg = r.lastMsg = Buf_empty;
-  r.cutSource = -1;
+  r.cutSource = r.prevSource = -1;
   int32_t zero = 0;
   Buf_append(&r.lineStarts, &zero, sizeof zero);
   for (int32_t i = 0; i < in->textLen; i++)

@@ -78,7 +78,8 @@ Errors
   The assembler reports, with the source line and a caret, whatever forms
   no item or does not fit it: an unknown instruction or name, operands that
   no form takes (mov(al, ebx)), a label used but never marked or marked
-  twice, esp as an index, @name in a slot narrower than 32 bits, a value
+  twice, a label with an offset (@table+4 would name another label), esp
+  as an index, @name in a slot narrower than 32 bits or in a jump, a value
   outside its item's range (8-bit: -128 to 255; 16-bit: -32768 to 65535;
   _s immediates and displacements and short jumps: -128 to 127). The run
   then ends with status 1; the bytes are still printed, after the messages.

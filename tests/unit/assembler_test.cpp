@@ -101,7 +101,7 @@ std::string problems(const std::string &items) {
   static const char *const names[] = {
       "UNKNOWN_TEXT", "UNKNOWN_NAME", "UNMARKED_LABEL", "TEXT_VALUE", "NOT_A_VALUE",
       "BAD_NUMBER",   "BIG_NUMBER",   "BAD_VALUE",      "OUT_OF_RANGE", "MARKED_TWICE",
-      "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING"};
+      "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING",  "LABEL_OFFSET"};
   std::string r;
   for (int32_t i = 0; i < Assembler_problemCount(&as); i++) {
     const AsmProblem &p = *Assembler_problem(&as, i);
@@ -140,6 +140,9 @@ TEST(Assembler, ProblemsOfTheLastPass) {
       {"LBL 2 DB 0 LBL 2", "MARKED_TWICE@15/4"},
       {"LBL 999 LBL 1 LBL(0)", "LABEL_RANGE@4=999 LABEL_RANGE@12=1 LABEL_RANGE@17=0"},
       {"DD_L(5, 1, 0) DD_L(1, 6, 0) DD_L(999, 0, 0)", "UNMARKED_LABEL@5=5:label UNMARKED_LABEL@22=6:label"},
+      // a label number alone, or with the +0 of an operand; not with more
+      {"LBL 2 DD_L(2+0, 1, 0) DD_L((2), 1, 0) DD_L(2+4, 0, 0) DB_L(0, 1+1, 0)",
+       "LABEL_OFFSET@43 LABEL_OFFSET@62"},
       // names that nothing defined, and how they stand
       {"DB foo DB bar(1) DB eax * 2 DD_L(baz, 1, 0)",
        "UNKNOWN_NAME@3 UNKNOWN_NAME@10:called UNKNOWN_NAME@20:scaled UNKNOWN_NAME@33:label"},
