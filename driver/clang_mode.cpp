@@ -3,12 +3,14 @@
 // word program on the virtual machine. A source the compiler reports an
 // error in is not run.
 #include <cstdio>
+#include <cstring>
 
 #include "cc/compiler.h"
 #include "driver/driver.h"
 #include "driver/items.h"
 #include "prepro/line_map.h"
 #include "prepro/preprocessor.h"
+#include "vm/source_map.h"
 #include "vm/vm.h"
 
 // Compiles text into out, the user labels' define lines first, and keeps
@@ -37,10 +39,51 @@ static void Driver_storeWord(void *data, int32_t w) {
   if (d->dbg) std::printf("%d ", w);
 }
 
-// Evaluates every item of text into one word of out.
+// Keeps where the item of the next word begins, as an offset into text.
+static void Driver_wordStart(void *data, const char *at) {
+  Driver *d = (Driver *)data;
+  int32_t offset = (int32_t)(at - d->text);
+  Buf_append(&d->wrap, &offset, sizeof offset);
+}
+
+// Evaluates every item of text into one word of out; wrap receives the
+// offset of each word's item in text.
 static void Driver_loadWords(Driver *d) {
-  DriverItems items = {d, Driver_storeWord, nullptr, nullptr};
+  DriverItems items = {d, Driver_storeWord, nullptr, nullptr, Driver_wordStart};
+  Buf_setLen(&d->wrap, 0);
   Driver_evalItems(d, d->text, Buf_end(d->text), &items);
+}
+
+// The compiled text starts on line 3 of the wrapper "sys", after the
+// include of the header and the Ent.
+enum { DRIVER_WRAP_FIRST_LINE = 3 };
+
+// Where each word came from, for the machine's fault messages: its item
+// lies on a line of text, which the wrapper's map takes to a line of the
+// compiled text, whose origin is a line of the source's plain text, which
+// the source's map takes to the user's file and line. Words of no compiled
+// line (the frame bracket, label defines) have no source.
+static void Driver_mapWords(Driver *d, const PreproLineMap *wrapMap, const Buf origins,
+                            const PreproLineMap *sourceMap, VmSourceMap *words) {
+  const int32_t *starts = (const int32_t *)d->wrap;
+  int32_t count = Buf_len(d->wrap) / 4, originCount = Buf_len(origins) / 4;
+  int32_t line = 0, scanned = 0;
+  for (int32_t w = 0; w < count; w++) {
+    for (; scanned < starts[w]; scanned++)
+      if (d->text[scanned] == '\n') line++;
+    PreproLinePos at = PreproLineMap_at(wrapMap, line);
+    int32_t compiled = at.line - DRIVER_WRAP_FIRST_LINE, origin = -1;
+    if (at.nameLen == 3 && std::memcmp(at.name, "sys", 3) == 0 && compiled >= 0 &&
+        compiled < originCount)
+      origin = ((const int32_t *)origins)[compiled];
+    if (origin < 0) {
+      VmSourceMap_add(words, w, nullptr, 0, 0);
+      continue;
+    }
+    PreproLinePos src = PreproLineMap_at(sourceMap, origin);
+    VmSourceMap_add(words, w, src.name, src.nameLen, src.line);
+  }
+  VmSourceMap_add(words, count, nullptr, 0, 0);
 }
 
 void Driver_clangMode(Driver *d) {
@@ -61,16 +104,23 @@ void Driver_clangMode(Driver *d) {
              "imm<sys>:#include \"orka-clang-v0.h\"\nEnt_III(256,256,0);\n%s\nLev_III(256,256,0);\n",
              d->out);
   Buf_setLen(&d->text, 0);
-  Preprocessor_run(&d->prepro, d->wrap, -1, PREPRO_PLAIN, &d->text);
+  PreproLineMap wrapMap;
+  PreproLineMap_init(&wrapMap);
+  Preprocessor_run(&d->prepro, d->wrap, -1, PREPRO_PLAIN, &d->text, &wrapMap);
   if (d->dbg) {
     std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
     std::fputc('\n', stdout);
   }
   Buf_setLen(&d->out, 0);
   Driver_loadWords(d);
+  VmSourceMap words;
+  VmSourceMap_init(&words);
+  Driver_mapWords(d, &wrapMap, origins, &map, &words);
   if (d->dbg) std::printf("\n\n");
   std::fflush(stdout);
-  Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm);
+  Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm, &words);
+  VmSourceMap_free(&words);
+  PreproLineMap_free(&wrapMap);
   Buf_free(&origins);
   PreproLineMap_free(&map);
 }

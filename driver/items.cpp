@@ -77,6 +77,7 @@ bool Driver_evalItems(Driver *d, const char *begin, const char *end, const Drive
                      calc->errorWhat ? calc->errorWhat : "invalid expression");
       break;
     }
+    if (items->start) items->start(items->data, tok);
     if (items->value) items->value(items->data, v);
     afterItem = true;
   }

@@ -17,6 +17,8 @@ struct DriverItems {
   // token that cannot start an operand (the value reads it as 0). One fault
   // is told between two separators, except the one that stops the loop.
   void (*fault)(void *data, const char *at, const char *what);
+  // Where an item whose value is passed on begins, told just before it.
+  void (*start)(void *data, const char *at) = nullptr;
 };
 
 // Reads the items of [begin, end) with the driver's lexer: separators are
