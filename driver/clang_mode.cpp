@@ -58,6 +58,22 @@ static void Driver_loadWords(Driver *d) {
 // include of the header and the Ent.
 enum { DRIVER_WRAP_FIRST_LINE = 3 };
 
+// The name and reported line of output line i of a run (clamped like
+// PreproLineMap_at, which also looks up the source text, too slow to do for
+// every word); false for no line.
+static bool Driver_lineOf(const PreproLineMap *m, int32_t i, const char **name, int32_t *nameLen,
+                          int32_t *line) {
+  int32_t n = PreproLineMap_count(m);
+  if (n == 0 || i < 0) return false;
+  const PreproLineMap_Line &l = ((const PreproLineMap_Line *)m->lines)[i < n ? i : n - 1];
+  if (l.source < 0) return false;
+  const PreproLineMap_Source &s = ((const PreproLineMap_Source *)m->sources)[l.source];
+  *name = m->store + s.name;
+  *nameLen = s.nameLen;
+  *line = l.line;
+  return true;
+}
+
 // Where each word came from, for the machine's fault messages: its item
 // lies on a line of text, which the wrapper's map takes to a line of the
 // compiled text, whose origin is a line of the source's plain text, which
@@ -71,17 +87,16 @@ static void Driver_mapWords(Driver *d, const PreproLineMap *wrapMap, const Buf o
   for (int32_t w = 0; w < count; w++) {
     for (; scanned < starts[w]; scanned++)
       if (d->text[scanned] == '\n') line++;
-    PreproLinePos at = PreproLineMap_at(wrapMap, line);
-    int32_t compiled = at.line - DRIVER_WRAP_FIRST_LINE, origin = -1;
-    if (at.nameLen == 3 && std::memcmp(at.name, "sys", 3) == 0 && compiled >= 0 &&
-        compiled < originCount)
-      origin = ((const int32_t *)origins)[compiled];
-    if (origin < 0) {
+    const char *name;
+    int32_t nameLen, at, origin = -1;
+    if (Driver_lineOf(wrapMap, line, &name, &nameLen, &at) && nameLen == 3 &&
+        std::memcmp(name, "sys", 3) == 0 && at - DRIVER_WRAP_FIRST_LINE >= 0 &&
+        at - DRIVER_WRAP_FIRST_LINE < originCount)
+      origin = ((const int32_t *)origins)[at - DRIVER_WRAP_FIRST_LINE];
+    if (origin >= 0 && Driver_lineOf(sourceMap, origin, &name, &nameLen, &at))
+      VmSourceMap_add(words, w, name, nameLen, at);
+    else
       VmSourceMap_add(words, w, nullptr, 0, 0);
-      continue;
-    }
-    PreproLinePos src = PreproLineMap_at(sourceMap, origin);
-    VmSourceMap_add(words, w, src.name, src.nameLen, src.line);
   }
   VmSourceMap_add(words, count, nullptr, 0, 0);
 }
