@@ -466,7 +466,7 @@ void skipUnknown(Pass *p, const char *tok) {
   for (;;) {
     if (lx->cls == CLS_WORD && lx->pos < p->end && *lx->pos == '(') {
       skipList(p, limit);
-    } else if (lx->cls == CLS_PUNCT && (lx->kind == '(' || lx->kind == '[' || lx->kind == '{')) {
+    } else if (Lexer_isOpenBracket(lx)) {
       lx->pos = tok;
       skipList(p, limit);
     }

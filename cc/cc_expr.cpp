@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "cc/cc_names.h"
 #include "lex/operators.h"
 
@@ -53,8 +54,8 @@ const Unsupported unsupportedOps[] = {
     {Lexer_opKind("->"), 0},     {'.', 0},
 };
 
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-bool isHex(char ch) { return isDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
+bool isDigit(char ch) { return Text_digitValue(ch, 10) >= 0; }
+bool isHex(char ch) { return Text_digitValue(ch, 16) >= 0; }
 
 // Checks that a number token is an integer constant of C; true when it is.
 bool checkNumber(Compiler *c, const CcTok &t) {
@@ -86,7 +87,7 @@ bool checkNumber(Compiler *c, const CcTok &t) {
   }
   uint64_t v = 0;
   for (const char *r = digits; r < q && v <= 0xFFFFFFFFull; r++)
-    v = v * (uint64_t)base + (uint64_t)(isDigit(*r) ? *r - '0' : (*r | 0x20) - 'a' + 10);
+    v = v * (uint64_t)base + (uint64_t)Text_digitValue(*r, 16);
   if (v > 0x7FFFFFFFull)
     CcOut_report(c, DIAG_WARNING, t.p, "'%.*s' does not fit in an int: it reads as 2147483647",
                  (int)t.len, t.p);
@@ -190,14 +191,14 @@ CcValue operand(Compiler *c) {
     if (!v.name || !CcExpr_close(c, t.p)) return none;
     return v;
   }
-  if (t.cls == CLS_PUNCT && t.kind == '"') {
+  if (CcOut_isPunct(t, '"')) {
     if (t.len < 2 || t.p[t.len - 1] != '"') {
       CcOut_fail(c, t.p, "missing terminating '\"' character");
       return none;
     }
     return CcValue{CcOut_copy(c, "CInt:", t.p, t.len), nullptr, 0};
   }
-  if (t.cls == CLS_PUNCT && t.kind == '\'') {
+  if (CcOut_isPunct(t, '\'')) {
     CcOut_fail(c, t.p, "character constants are not supported");
     return none;
   }

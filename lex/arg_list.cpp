@@ -22,7 +22,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
           open = false;
         }
       }
-    } else if (Lexer_isPunct(lx, ')') || Lexer_isPunct(lx, ']') || Lexer_isPunct(lx, '}')) {
+    } else if (Lexer_isCloseBracket(lx)) {
       if (--depth < 0) break;
     } else if (!open && depth == 0) {
       ArgList_Item *it = (ArgList_Item *)Buf_push(args, sizeof(ArgList_Item));
@@ -30,7 +30,7 @@ const char *Lexer_splitArgs(Lexer *lx, Buf *args) {
       it->len = 0;
       open = true;
     }
-    if (Lexer_isPunct(lx, '(') || Lexer_isPunct(lx, '[') || Lexer_isPunct(lx, '{')) depth++;
+    if (Lexer_isOpenBracket(lx)) depth++;
     prevEnd = tok + lx->len;
   }
   if (open) {

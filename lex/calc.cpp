@@ -41,7 +41,10 @@ int32_t Calc_readNumber(const char *p, const char *end) {
   return (int32_t)v;
 }
 
-static int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
+namespace {
+
+// The value of a binary operator applied to a and b.
+int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
   uint32_t ua = (uint32_t)a, ub = (uint32_t)b;
   switch (kind) {
     case '*': return (int32_t)(ua * ub);
@@ -52,22 +55,24 @@ static int32_t combine(Calc *calc, int32_t kind, int32_t a, int32_t b) {
       return kind == '/' ? a / b : a % b;
     case '+': return (int32_t)(ua + ub);
     case '-': return (int32_t)(ua - ub);
-    case 0x3C3C: return (int32_t)(ua << (b & 31));
-    case 0x3E3E: return a >> (b & 31);
+    case KIND_SHL: return (int32_t)(ua << (b & 31));
+    case KIND_SHR: return a >> (b & 31);
     case '<': return a < b;
-    case 0x3D3C: return a <= b;
+    case KIND_LE: return a <= b;
     case '>': return a > b;
-    case 0x3D3E: return a >= b;
-    case 0x3D3D: return a == b;
-    case 0x3D21: return a != b;
+    case KIND_GE: return a >= b;
+    case KIND_EQ: return a == b;
+    case KIND_NE: return a != b;
     case '&': return a & b;
     case '^': return a ^ b;
     case '|': return a | b;
-    case 0x2626: return a && b;
-    case 0x7C7C: return a || b;
+    case KIND_AND_AND: return a && b;
+    case KIND_OR_OR: return a || b;
   }
   return 0;
 }
+
+}  // namespace
 
 int32_t Calc_eval(Calc *calc, Lexer *lx, int32_t level) {
   int32_t value = 0;

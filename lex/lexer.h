@@ -83,6 +83,15 @@ inline void Lexer_init(Lexer *lx, const LexTables *tables, const char *begin, co
   lx->len = 0;
 }
 
+// Whether the current token is an opening bracket ( [ { or a closing one
+// ) ] }. Brackets are only counted, never matched: a ] may close a (.
+inline bool Lexer_isOpenBracket(const Lexer *lx) {
+  return Lexer_isPunct(lx, '(') || Lexer_isPunct(lx, '[') || Lexer_isPunct(lx, '{');
+}
+inline bool Lexer_isCloseBracket(const Lexer *lx) {
+  return Lexer_isPunct(lx, ')') || Lexer_isPunct(lx, ']') || Lexer_isPunct(lx, '}');
+}
+
 // Points a cursor that has its tables at [begin, end).
 inline void Lexer_set(Lexer *lx, const char *begin, const char *end) {
   lx->pos = begin;

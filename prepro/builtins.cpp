@@ -148,13 +148,13 @@ void OpenList_build(OpenList *o, const Lexer *lex, Buf line, int64_t from) {
       o->stop = tok - line;
       break;
     }
-    if (Lexer_isPunct(&lx, '(') || Lexer_isPunct(&lx, '[') || Lexer_isPunct(&lx, '{')) {
+    if (Lexer_isOpenBracket(&lx)) {
       int32_t index = Buf_len(o->openers) / (int32_t)sizeof(Opener);
       Opener *op = (Opener *)Buf_push(&o->openers, sizeof(Opener));
       op->at = tok - line;
       op->closed = 0;
       *(int32_t *)Buf_push(&o->stack, sizeof(int32_t)) = index;
-    } else if ((Lexer_isPunct(&lx, ')') || Lexer_isPunct(&lx, ']') || Lexer_isPunct(&lx, '}')) &&
+    } else if (Lexer_isCloseBracket(&lx) &&
                Buf_len(o->stack) > 0) {
       Buf_addLen(&o->stack, -(int64_t)sizeof(int32_t));
       int32_t index = *(int32_t *)(o->stack + Buf_len(o->stack));

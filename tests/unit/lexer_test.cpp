@@ -66,6 +66,21 @@ TEST(Lexer, IsPunctWantsThePunctuationClass) {
   }
 }
 
+TEST(Lexer, BracketsOfEveryShape) {
+  struct { const char *text; bool open, close; } cases[] = {
+      {"(", true, false}, {"[", true, false},  {"{", true, false}, {")", false, true},
+      {"]", false, true}, {"}", false, true},  {"<", false, false}, {"\"(\"", false, false},
+      {"a", false, false}, {"", false, false},
+  };
+  for (auto &c : cases) {
+    Lexer lx = Unit_lexer();
+    Lexer_set(&lx, c.text, c.text + std::strlen(c.text));
+    Lexer_next(&lx);
+    EXPECT_EQ(c.open, Lexer_isOpenBracket(&lx)) << c.text;
+    EXPECT_EQ(c.close, Lexer_isCloseBracket(&lx)) << c.text;
+  }
+}
+
 TEST(LexTables, OperatorCounts) {
   int32_t t[64];
   EXPECT_EQ(0, LexTables_parseOps(t, ""));
