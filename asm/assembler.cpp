@@ -181,6 +181,7 @@ struct Pass {
   // end of its line), is taken as part of the same mistake.
   const char *badUntil;
   int32_t nameFlags;   // flags for a name in the value being read
+  const char *lineFrom, *lineTo;  // a range of a line, and that line's end
   Buf marks;           // int32_t[ASM_LABELS]: offset + 1 of this pass's mark, or 0
   Buf refs;            // LabelRef[]
   Buf bytes;           // a string's bytes
@@ -370,10 +371,14 @@ int32_t computed(Pass *p, int width, int32_t here) {
   return r.v;
 }
 
-// The end of the line that holds pos.
-const char *lineEnd(const Pass *p, const char *pos) {
+// The end of the line that holds pos. The pass moves forward, so the end
+// found last serves every position up to it.
+const char *lineEnd(Pass *p, const char *pos) {
+  if (pos >= p->lineFrom && pos <= p->lineTo) return p->lineTo;
   const char *nl = (const char *)std::memchr(pos, '\n', (size_t)(p->end - pos));
-  return nl ? nl : p->end;
+  p->lineFrom = pos;
+  p->lineTo = nl ? nl : p->end;
+  return p->lineTo;
 }
 
 // Skips the bracketed list that the lexer's next token opens, up to its

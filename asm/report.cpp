@@ -154,9 +154,18 @@ Place placeOf(const Report *r, int32_t at) {
 // start of that text, cut at a token's end, that the source holds (where
 // it stands as often before as on the item line); -1 when not even the
 // first token is there.
+// Lines longer than this are not searched word by word: the caret goes to
+// the line's first non-blank byte.
+enum { SEARCHED_LINE_MAX = 4096 };
+
+bool searchable(const Place &p) {
+  return p.pos.textLen <= SEARCHED_LINE_MAX && p.outLen <= 16 * SEARCHED_LINE_MAX;
+}
+
 int32_t locateFrom(const Place &p, int32_t at, int32_t len) {
   const char *src = p.pos.text;
   int32_t srcLen = p.pos.textLen;
+  if (!searchable(p)) return -1;
   if (at + len > p.outLen) len = p.outLen - at;
   if (len > 64) len = 64;
   int32_t first = tokenLength(p.out + at, p.out + p.outLen);
@@ -212,6 +221,7 @@ const char *labelName(const Report *r, int32_t label, int32_t *len) {
 int32_t labelColumn(const Report *r, const Place &p, int32_t label, const char **name,
                     int32_t *nameLen) {
   *name = labelName(r, label, nameLen);
+  if (!searchable(p)) return -1;
   return *name ? findWords(p.pos.text, p.pos.textLen, *name, *nameLen) : -1;
 }
 
@@ -219,6 +229,7 @@ int32_t labelColumn(const Report *r, const Place &p, int32_t label, const char *
 // `at` of the item line comes from: the marks are counted on both lines.
 // -1 when the source line has fewer marks (or the lines are the same).
 int32_t markColumn(const Place &p, int32_t at) {
+  if (!searchable(p)) return -1;
   if (p.pos.textLen == p.outLen && std::memcmp(p.pos.text, p.out, (size_t)p.outLen) == 0)
     return -1;
   int32_t k = 0;
@@ -239,6 +250,7 @@ int32_t markColumn(const Place &p, int32_t at) {
 // For operands that no definition took: the instruction of the source line
 // whose operands hold a word of the leftover call at `at`.
 bool instructionOf(const Place &p, int32_t at, int32_t *col, int32_t *nameLen) {
+  if (!searchable(p)) return false;
   const char *q = p.out + at, *end = p.out + p.outLen;
   q += tokenLength(q, end);
   for (int depth = 0; q < end; q += tokenLength(q, end)) {
