@@ -12,16 +12,22 @@
 #include "lex/arg_list.h"
 #include "prepro/line_edit.h"
 
+int64_t Preprocessor_readInteger(const ArgList_Item &item, Buf *scratch) {
+  Buf_setLen(scratch, 0);
+  Buf_append(scratch, item.start, item.len);
+  long long v = std::strtoll(*scratch, nullptr, 0);
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return v;
+}
+
+int32_t *Preprocessor_counterAt(Buf *counters, int64_t n) {
+  int64_t need = (n + 1) * (int64_t)sizeof(int32_t);
+  if (Buf_len(*counters) < need) Buf_zeroExtend(counters, need);
+  return (int32_t *)*counters + n;
+}
+
 namespace {
-
-// defEnum( indexes above this leave the form alone instead of allocating.
-enum { DEFENUM_MAX_INDEX = 1000000 };
-
-// The spellings of the list forms, their "(" included, and what the call
-// sugar puts in place of ".(".
-constexpr Text_Spelling FORM_DEFRIGHT = Text_spelling("defRight(");
-constexpr Text_Spelling FORM_DEFENUM = Text_spelling("defEnum(");
-constexpr Text_Spelling CALL_SUGAR = Text_spelling("(_a, ");
 
 // Points lex at the line from byte offset at on, keeping its tables.
 void rewind(Lexer *lex, Buf line, int64_t at) {
@@ -31,8 +37,6 @@ void rewind(Lexer *lex, Buf line, int64_t at) {
   lex->kind = 0;
   lex->len = 0;
 }
-
-bool isPasteBlank(char c) { return (signed char)c <= 0x20; }
 
 // Pass A: removes every "##" with the blanks around it, rescanning from the
 // start after each removal. Returns whether anything was pasted.
@@ -44,31 +48,14 @@ bool pasteAll(Lexer *lex, Buf *line) {
     if (lex->len == 0) return pasted;
     if (lex->len != 2 || lex->kind != KIND_PASTE) continue;
     const char *lo = tok, *hi = tok + 2, *end = *line + Buf_len(*line);
-    while (lo > *line && isPasteBlank(lo[-1])) lo--;
+    while (lo > *line && Preprocessor_isPasteBlank(lo[-1])) lo--;
     // The line's own newline is not a blank to paste over: taking it would
     // glue this line to the next one.
-    while (hi < end && isPasteBlank(*hi) && *hi != '\n') hi++;
+    while (hi < end && Preprocessor_isPasteBlank(*hi) && *hi != '\n') hi++;
     Preprocessor_replace(line, lo - *line, hi - lo, nullptr, 0);
     pasted = true;
     rewind(lex, *line, 0);
   }
-}
-
-// strtol with base 0 over an argument, clamped to the 32-bit range as a
-// 32-bit long would clamp it.
-int64_t readInteger(const ArgList_Item &item, Buf *scratch) {
-  Buf_setLen(scratch, 0);
-  Buf_append(scratch, item.start, item.len);
-  long long v = std::strtoll(*scratch, nullptr, 0);
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return v;
-}
-
-int32_t *counterAt(Buf *counters, int64_t n) {
-  int64_t need = (n + 1) * (int64_t)sizeof(int32_t);
-  if (Buf_len(*counters) < need) Buf_zeroExtend(counters, need);
-  return (int32_t *)*counters + n;
 }
 
 // The forms that take a list: the lexer stands after the word, whose next
@@ -99,12 +86,12 @@ bool defEnum(Lexer *lex, Buf *line, const char *word, Buf *args, Buf *scratch,
   if (lex->kind != ')' || (count != 1 && count != 2)) return false;
   ArgList_Item first = ArgList_items(*args)[0];
   ArgList_Item second = count == 2 ? ArgList_items(*args)[1] : first;
-  int64_t n = readInteger(first, scratch);
+  int64_t n = Preprocessor_readInteger(first, scratch);
   if (n < 0 || n > DEFENUM_MAX_INDEX) return false;
   int64_t at = word - *line, span = lex->pos - word;
-  int32_t *c = counterAt(counters, n);
+  int32_t *c = Preprocessor_counterAt(counters, n);
   if (count == 2) {
-    *c = (int32_t)readInteger(second, scratch);
+    *c = (int32_t)Preprocessor_readInteger(second, scratch);
     Preprocessor_replace(line, at, span, nullptr, 0);
     return true;
   }

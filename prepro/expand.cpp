@@ -13,13 +13,6 @@ constexpr Text_Spelling FORM_DEFINED = Text_spelling("defined");
 constexpr Text_Spelling FORM_DEFINED_LIST = Text_spelling("defined(");
 constexpr Text_Spelling FORM_DEFINEDX = Text_spelling("definedx(");
 
-// A replaced range that ran to the end of the line stops before the line's
-// newline, so that the rewritten line keeps its end.
-const char *keepNewline(const char *stop, const char *lineStart, const char *lineEnd) {
-  if (stop >= lineEnd && lineEnd > lineStart && lineEnd[-1] == '\n') return lineEnd - 1;
-  return stop;
-}
-
 }  // namespace
 
 bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t count) {
@@ -74,7 +67,7 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
     int32_t k = ArgList_count(*args);
     if (k + 1 < Macro_slotCount(m) && Buf_len(Macro_slots(m)[k + 1]) > 0) {
       const char *stop = lx->pos;
-      if (lx->len == 0) stop = keepNewline(stop, lineStart, lx->end);
+      if (lx->len == 0) stop = Preprocessor_keepNewline(stop, lineStart, lx->end);
       sp = (int32_t)(stop - name);
       Buf list = Macro_slots(m)[k + 1];
       for (int32_t d = MacroDef_count(list) - 1; d >= 0; d--)
@@ -99,12 +92,8 @@ const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lex
   return &MacroDef_items(Macro_slots(m)[slot])[index].body;
 }
 
-namespace {
-
-// Copies body into work with every marker replaced by its argument. A
-// marker naming no argument inserts nothing; a marker byte at the very end
-// is copied as it is.
-void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work, int markBase) {
+void Preprocessor_substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work,
+                             int markBase) {
   Buf_setLen(work, 0);
   const char *p = body, *e = body + Buf_len(body);
   while (p < e) {
@@ -124,6 +113,8 @@ void substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work, i
   Buf_terminate(work);
 }
 
+namespace {
+
 // definedx( NAME ... ): 1 when a call at NAME would select a definition.
 void expandDefinedx(const char *t, const char *begin, const char *end, Lexer *argLex,
                     Buf *line, MacroTable *macros, Buf *args) {
@@ -140,7 +131,7 @@ void expandDefinedx(const char *t, const char *begin, const char *end, Lexer *ar
   const char *stop = argLex->pos;
   const char *tok = Lexer_next(argLex);
   if (Lexer_isPunct(argLex, ')')) stop = tok + 1;
-  else stop = keepNewline(stop, begin, end);
+  else stop = Preprocessor_keepNewline(stop, begin, end);
   if (stop < t + FORM_DEFINEDX.len) stop = t + FORM_DEFINEDX.len;
   Preprocessor_replace(line, t - begin, stop - t, found ? "1" : "0", 1);
 }
@@ -170,7 +161,7 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
       Lexer_set(argLex, t + FORM_DEFINED.len, end);
       const char *op = Lexer_next(argLex);
       bool found = MacroTable_findText(macros, op, argLex->len) != nullptr;
-      const char *stop = keepNewline(op + argLex->len, begin, end);
+      const char *stop = Preprocessor_keepNewline(op + argLex->len, begin, end);
       if (stop < t + FORM_DEFINED.len) stop = t + FORM_DEFINED.len;
       Preprocessor_replace(line, t - begin, stop - t, found ? "1" : "0", 1);
       return 1;
@@ -183,7 +174,7 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
     int32_t span = 0;
     const Buf *body = Preprocessor_findDefinition(macros, t, argLex, args, 0, &span);
     if (!body) continue;
-    substitute(*body, ArgList_items(*args), ArgList_count(*args), work, markBase);
+    Preprocessor_substitute(*body, ArgList_items(*args), ArgList_count(*args), work, markBase);
     Preprocessor_replace(line, t - begin, span, *work, Buf_len(*work));
     return 1;
   }

@@ -22,5 +22,10 @@ int Preprocessor_expand(Lexer *lex, Lexer *argLex, Buf *line, MacroTable *macros
 const Buf *Preprocessor_findDefinition(MacroTable *macros, const char *name, Lexer *lx,
                                        Buf *args, int remove, int32_t *span);
 bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t count);
+// Copies body into work with every marker replaced by its argument. A
+// marker naming no argument inserts nothing; a marker byte at the very end
+// is copied as it is.
+void Preprocessor_substitute(Buf body, const ArgList_Item *items, int32_t count, Buf *work,
+                             int markBase);
 // lex stands after the word undef.
 void Preprocessor_undef(Lexer *lex, MacroTable *macros);

@@ -17,6 +17,14 @@ void Preprocessor_checkLineLength(int64_t len);
 // is 0; they must not lie in the line); the line stays zero-terminated.
 void Preprocessor_replace(Buf *line, int64_t at, int64_t count, const char *bytes, int64_t n);
 
+// A replaced range that ran to the end of the line stops before the line's
+// newline, so that the rewritten line keeps its end.
+inline const char *Preprocessor_keepNewline(const char *stop, const char *lineStart,
+                                            const char *lineEnd) {
+  if (stop >= lineEnd && lineEnd > lineStart && lineEnd[-1] == '\n') return lineEnd - 1;
+  return stop;
+}
+
 // Whether the word token of len bytes at tok, directly followed by "(",
 // spells form, which ends with that "(" (as "defRight(" does). end is the
 // end of the line.

@@ -14,6 +14,7 @@
 #include "prepro/builtins.h"
 #include "prepro/define.h"
 #include "prepro/expand.h"
+#include "prepro/line_scan.h"
 
 bool Preprocessor_isDirective(const char *begin, const char *end) {
   for (const char *p = begin; p < end; p++)
@@ -119,6 +120,7 @@ namespace {
 struct Loop {
   Preprocessor *P;
   Buf line, work1, args, work3;
+  LineScan scan;  // the tokens of the line being rewritten, on the fast path
 };
 
 void emit(Loop *L) {
@@ -149,6 +151,53 @@ bool rewrite(Loop *L) {
     return true;
   return Preprocessor_expand(&P->lex, &P->argLex, &L->line, &P->macros, &L->args, &L->work3,
                              MARK_BASE) != 0;
+}
+
+// Whether reading the rewritten line back from the pending text would give
+// it again, whole, as a line that is no directive: it holds no newline but
+// its last byte, it does not end with a backslash and a newline (which
+// would join the next line to it), and it is not empty (an empty line reads
+// as the end of the pending text).
+static bool readsBackAsItself(Loop *L) {
+  int32_t len = Buf_len(L->line);
+  if (len == 0) return false;
+  const char *nl = (const char *)std::memchr(L->line, '\n', (size_t)len);
+  if (nl ? nl != L->line + len - 1 : Preprocessor_SourceFiles_hasPending(&L->P->sources))
+    return false;
+  if (len >= 2 && L->line[len - 2] == '\\' && L->line[len - 1] == '\n') return false;
+  return !Preprocessor_isDirective(L->line, Buf_end(L->line));
+}
+
+// The fast path of a line that is no directive: rewrite passes go on over
+// the kept tokens for as long as the rewritten line would be read back
+// exactly as it is; otherwise it goes back in front of the pending text as
+// on the plain path. Every rewrite counts against the budget as there.
+static void rewriteInPlace(Loop *L, int32_t *rewrites) {
+  Preprocessor *P = L->P;
+  const char *name;
+  int32_t nameLen;
+  int32_t lineNo = Preprocessor_SourceFiles_current(&P->sources, &name, &nameLen);
+  LineScan_load(&L->scan, L->line);
+  for (;;) {
+    bool changed = LineScan_builtins(&L->scan, &L->line, name, nameLen, lineNo, &L->work1,
+                                     &P->counters, &L->args) ||
+                   LineScan_expand(&L->scan, &L->line, &P->macros, &L->args, &L->work3,
+                                   MARK_BASE);
+    if (!changed) {
+      emit(L);
+      return;
+    }
+    Preprocessor_checkLineLength(Buf_len(L->line));
+    (*rewrites)++;
+    if (!readsBackAsItself(L)) {
+      Preprocessor_SourceFiles_pushBack(&P->sources, L->line, Buf_len(L->line));
+      return;
+    }
+    if (*rewrites >= MAX_REWRITES) {
+      emit(L);
+      return;
+    }
+  }
 }
 
 // Handles the directive words of the table while lines are kept. Returns
@@ -209,7 +258,8 @@ bool directive(Loop *L) {
 }  // namespace
 
 void Preprocessor_processLines(Preprocessor *P) {
-  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty};
+  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty, {}};
+  LineScan_init(&L.scan, P->lex.tables);
   Preprocessor_SourceFiles *src = &P->sources;
   int32_t rewrites = 0;
   for (;;) {
@@ -226,6 +276,10 @@ void Preprocessor_processLines(Preprocessor *P) {
     }
     bool changed;
     if (!Preprocessor_isDirective(L.line, Buf_end(L.line))) {
+      if (!P->fullRescan) {
+        rewriteInPlace(&L, &rewrites);
+        continue;
+      }
       changed = rewrite(&L);
       if (!changed) emit(&L);
     } else {
@@ -237,6 +291,7 @@ void Preprocessor_processLines(Preprocessor *P) {
     rewrites++;
   }
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
+  LineScan_free(&L.scan);
 }
 
 int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
