@@ -16,7 +16,8 @@ void Driver_preproMode(Driver *d) {
   long m = Args_number(d->argc, d->argv, "mod:", "1");
   // Any other value reads nothing.
   PreproMode mode = m == PREPRO_MARKED || m == PREPRO_PLAIN ? (PreproMode)m : PREPRO_OPEN_ONLY;
-  Driver_preprocessSource(d, mode, &d->text);
-  std::fwrite(d->text, 1, (size_t)Buf_len(d->text), stdout);
+  // The text is written as it is made, so that a run holds the source but
+  // not the whole result.
+  if (Preprocessor_runTo(&d->prepro, d->spec, -1, mode, stdout) <= 0) d->diag.errors++;
   std::fputc('\n', stdout);
 }

@@ -1,7 +1,7 @@
 // Passes of the built-in forms and of the expansion step over the kept
 // tokens of a line (see line_scan.h). Each pass does what the plain passes
-// of builtins.cpp and expand.cpp do, token for token, over the kept tokens
-// instead of a fresh scan.
+// of builtins.cpp and expand.cpp do at a token, in the same order, but only
+// at the tokens, forms and calls marked for it.
 #include "prepro/line_scan.h"
 
 #include <cstring>
@@ -13,14 +13,20 @@
 
 namespace {
 
+bool inTable(const int32_t *table, int32_t code) {
+  for (; *table; table++)
+    if (*table == code) return true;
+  return false;
+}
+
+inline bool hasBit(const uint64_t *bits, uint32_t code) { return (bits[code >> 6] >> (code & 63)) & 1; }
+
 constexpr Text_Spelling FORM_DEFINED = Text_spelling("defined");
 constexpr Text_Spelling FORM_DEFINED_LIST = Text_spelling("defined(");
 constexpr Text_Spelling FORM_DEFINEDX = Text_spelling("definedx(");
 
 inline LineScan_Token *tokens(const LineScan *s) { return (LineScan_Token *)s->toks; }
-inline int32_t tokenCount(const LineScan *s) {
-  return Buf_len(s->toks) / (int32_t)sizeof(LineScan_Token);
-}
+inline int32_t tokenCount(const LineScan *s) { return s->count; }
 inline LineScan_Open *opens(Buf list) { return (LineScan_Open *)list; }
 inline int32_t openCount(Buf list) { return Buf_len(list) / (int32_t)sizeof(LineScan_Open); }
 
@@ -43,10 +49,30 @@ inline int32_t lookedUpTo(const LineScan *s, const LineScan_Token &t) {
   return t.at + t.len + 1;
 }
 
+// The passes that may have to act at a token, whatever stands around it:
+// pasting at "##"; the other forms at ".", at the commas and closing
+// brackets of the comma clean-up and at words of the lengths of __FILE__,
+// __LINE__, defRight and defEnum; expansion at every word.
+inline uint8_t marksFor(int32_t kind, uint8_t cls, int32_t len, char first) {
+  if (cls == CLS_WORD) {
+    bool form = (len == 8 || len == 7) && (first == '_' || first == 'd');
+    return form ? LINESCAN_EXPAND | LINESCAN_FORMS : LINESCAN_EXPAND;
+  }
+  if (cls == CLS_PUNCT) return kind == ',' || kind == ')' || kind == '}' ? LINESCAN_FORMS : 0;
+  if (cls == CLS_OP) return kind == KIND_PASTE ? LINESCAN_PASTE : kind == '.' ? LINESCAN_FORMS : 0;
+  return 0;
+}
+
+// A token whose kind the comma clean-up looks at when the token before it
+// changes.
+inline uint8_t pairMark(const LineScan_Token &t) {
+  return t.cls == CLS_PUNCT && (t.kind == ',' || t.kind == ')' || t.kind == '}') ? LINESCAN_PAIR : 0;
+}
+
 // The token at index i, or the end token for i at or past the count.
 inline LineScan_Token tokenAt(const LineScan *s, int32_t i) {
   if (i < tokenCount(s)) return tokens(s)[i];
-  return LineScan_Token{s->endAt, 0, s->endKind, s->endCls, true, nullptr};
+  return LineScan_Token{s->endAt, 0, s->endKind, s->endCls, 0, true, nullptr};
 }
 // Where a lexer stands after reading token i.
 inline int32_t posAfter(const LineScan *s, int32_t i) {
@@ -62,44 +88,157 @@ inline int32_t posAfter(const LineScan *s, int32_t i) {
 // end was reached.
 int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineScan_Token *old,
                    int32_t j, int32_t oldCount, int32_t oldFrom, int32_t delta) {
-  Lexer lx;
-  Lexer_init(&lx, s->tables, line + from, Buf_end(line));
+  const LexTables *T = s->tables;
+  const uint8_t *cls = T->cls;
+  const char *p = line + from, *end = Buf_end(line);
+  // Tokens are written into room reserved in steps, and counted at the end.
+  enum { STEP = 64 };
+  LineScan_Token *out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
+  int32_t made = 0, room = STEP, result = -1;
   for (;;) {
-    const char *t = Lexer_next(&lx);
-    if (lx.len == 0) {
-      s->endAt = (int32_t)(t - line);
-      s->endPos = (int32_t)(lx.pos - line);
-      s->endKind = lx.kind;
-      s->endCls = lx.cls;
-      return -1;
+    // What Lexer_next does, written out for the scan of a whole line.
+    while (p < end && cls[(uint8_t)*p] == CLS_BLANK) p++;
+    if (p >= end) {
+      s->endAt = s->endPos = (int32_t)(end - line);
+      s->endKind = 0;
+      s->endCls = CLS_BLANK;
+      break;
     }
+    const char *t = p, *q;
+    uint8_t c = cls[(uint8_t)*p];
+    int32_t kind = (uint8_t)*p;
+    if (c == CLS_WORD) {
+      q = p + 1;
+      while (q < end && cls[(uint8_t)*q] == CLS_WORD) q++;
+      if (kind >= '0' && kind <= '9')
+        while (q < end) {
+          char b = *q;
+          if (b == '.' || b == '_' || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
+              (b >= 'A' && b <= 'Z') || ((b == '+' || b == '-') && q[-1] == 'e'))
+            q++;
+          else
+            break;
+        }
+    } else if (c == CLS_PUNCT) {
+      q = p + 1;
+      if (kind == '"' || kind == '\'') {
+        while (q < end) {
+          char b = *q;
+          if (b == (char)kind) {
+            q++;
+            break;
+          }
+          if (b == '\n') break;
+          if (b == '\\') {
+            if (q + 1 >= end || q[1] == '\n') {
+              q++;
+              break;
+            }
+            q += 2;
+            continue;
+          }
+          q++;
+        }
+      }
+    } else {
+      uint32_t code = 0;
+      for (int i = 0; i < 4 && p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
+      int32_t len;
+      if (T->ops4[0] && s->opStart[(uint8_t)*p] & 4 && inTable(T->ops4, (int32_t)code)) len = 4;
+      else if (s->opStart[(uint8_t)*p] & 1 && inTable(T->ops3, (int32_t)(code & 0xFFFFFF))) len = 3;
+      else if (hasBit(T->bits2, code & 0xFFFF)) len = 2;
+      else if (hasBit(T->bits1, code & 0xFF)) len = 1;
+      else {
+        s->endAt = s->endPos = (int32_t)(p - line);
+        s->endKind = 0;
+        s->endCls = CLS_BADOP;
+        break;
+      }
+      kind = (int32_t)(len == 4 ? code : code & ((1u << (8 * len)) - 1));
+      if (kind == KIND_COMMENT) {
+        const char *nl = (const char *)std::memchr(p, '\n', (size_t)(end - p));
+        if (nl) {
+          p = nl;
+          continue;
+        }
+        s->endAt = s->endPos = (int32_t)(end - line);
+        s->endKind = KIND_COMMENT;
+        s->endCls = CLS_OP;
+        break;
+      }
+      q = p + len;
+    }
+    p = q;
     int32_t at = (int32_t)(t - line);
     if (old) {
       while (j < oldCount && (old[j].at < oldFrom || old[j].at + delta < at)) j++;
-      if (j < oldCount && old[j].at + delta == at) return j;
+      if (j < oldCount && old[j].at + delta == at) {
+        result = j;
+        break;
+      }
     }
-    LineScan_Token *k = (LineScan_Token *)Buf_push(list, sizeof(LineScan_Token));
-    *k = LineScan_Token{at, lx.len, lx.kind, lx.cls, false, nullptr};
+    if (made == room) {
+      Buf_commit(list, (int64_t)made * (int64_t)sizeof(LineScan_Token));
+      out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
+      made = 0;
+    }
+    out[made++] = LineScan_Token{at, (int32_t)(q - t), kind, c, marksFor(kind, c, (int32_t)(q - t), *t),
+                                 false, nullptr};
   }
+  Buf_commit(list, (int64_t)made * (int64_t)sizeof(LineScan_Token));
+  return result;
 }
 
-// Forgets the entries at or after the clean index and marks those whose
-// lists reach the first changed token.
-void prune(Buf *list, int32_t clean, int32_t changed) {
-  int32_t n = openCount(*list);
-  while (n > 0 && opens(*list)[n - 1].index >= clean) n--;
-  Buf_setLen(list, (int64_t)n * (int64_t)sizeof(LineScan_Open));
-  for (int32_t i = 0; i < n; i++)
-    if (opens(*list)[i].reach >= changed) opens(*list)[i].reach = LINESCAN_AGAIN;
+// After old tokens [first, keep) were replaced by fresh tokens [first,
+// freshEnd): the entries before first whose lists reach it ask for a new
+// look, those in the replaced tokens go, those after them move.
+void moveEntries(Buf *list, int32_t first, int32_t keep, int32_t freshEnd) {
+  int32_t n = openCount(*list), w = 0, d = freshEnd - keep;
+  LineScan_Open *e = opens(*list);
+  for (int32_t i = 0; i < n; i++) {
+    LineScan_Open o = e[i];
+    if (o.index < first) {
+      if (o.reach >= first) o.reach = LINESCAN_AGAIN;
+    } else if (o.index < keep) {
+      continue;
+    } else {
+      o.index += d;
+      if (o.reach != LINESCAN_AGAIN) o.reach += d;
+    }
+    e[w++] = o;
+  }
+  Buf_setLen(list, (int64_t)w * (int64_t)sizeof(LineScan_Open));
 }
 
-// Tokens from index changed on may differ from what the passes saw.
-void noteChange(LineScan *s, int32_t changed) {
-  if (s->cleanPaste > changed) s->cleanPaste = changed;
-  if (s->cleanForms > changed) s->cleanForms = changed;
-  if (s->cleanExpand > changed) s->cleanExpand = changed;
-  prune(&s->forms, s->cleanForms, changed);
-  prune(&s->calls, s->cleanExpand, changed);
+// The same move of a window's bounds; then the window takes in the fresh
+// tokens, and the one after them for the forms pass.
+void moveWindow(LineScan_Window *w, int32_t first, int32_t keep, int32_t freshEnd, int32_t extra) {
+  auto move = [&](int32_t x) { return x <= first ? x : x >= keep ? x + freshEnd - keep : freshEnd; };
+  int32_t hiFresh = freshEnd + extra;
+  if (w->lo >= w->hi) {
+    w->lo = first;
+    w->hi = hiFresh;
+    return;
+  }
+  w->lo = w->lo < first ? w->lo : first;
+  int32_t hi = move(w->hi);
+  w->hi = hi > hiFresh ? hi : hiFresh;
+}
+
+// Old tokens [first, keep) are now the fresh tokens [first, freshEnd),
+// which carry every mark.
+void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd) {
+  int32_t extra = 0;
+  if (freshEnd < s->count) {
+    tokens(s)[freshEnd].marks |= pairMark(tokens(s)[freshEnd]);
+    extra = 1;
+  }
+  moveWindow(&s->window[LINESCAN_PASS_PASTE], first, keep, freshEnd, 0);
+  moveWindow(&s->window[LINESCAN_PASS_FORMS], first, keep, freshEnd, extra);
+  moveWindow(&s->window[LINESCAN_PASS_EXPAND], first, keep, freshEnd, 0);
+  moveEntries(&s->forms, first, keep, freshEnd);
+  moveEntries(&s->calls, first, keep, freshEnd);
+  s->formsAgain = s->callsAgain = 0;
   s->closerValid = false;
 }
 
@@ -107,7 +246,7 @@ void noteChange(LineScan *s, int32_t changed) {
 // from the first one the change may have touched.
 void replace(LineScan *s, Buf *line, int32_t at, int32_t count, const char *bytes, int32_t n) {
   Preprocessor_replace(line, at, count, bytes, n);
-  int32_t total = tokenCount(s);
+  int32_t total = s->count;
   LineScan_Token *old = tokens(s);
   // Tokens that end well before the change are untouched; from the first
   // that may have looked at a changed byte on, they are read again.
@@ -134,16 +273,30 @@ void replace(LineScan *s, Buf *line, int32_t at, int32_t count, const char *byte
   Buf_splice(&s->toks, (int64_t)first * (int64_t)sizeof(LineScan_Token),
              (int64_t)(keep - first) * (int64_t)sizeof(LineScan_Token), s->fresh,
              (int64_t)freshCount * (int64_t)sizeof(LineScan_Token));
-  noteChange(s, first);
+  s->count = total - (keep - first) + freshCount;
+  noteChange(s, first, keep, first + freshCount);
 }
 
 // A comma becomes a blank: its token goes, and no other token changes, for
-// a comma and a blank end words, numbers and operators alike.
+// a comma and a blank end words, numbers and operators alike. The token
+// after it has a new token before it.
 void blankComma(LineScan *s, Buf *line, int32_t i) {
   (*line)[tokens(s)[i].at] = ' ';
   Buf_splice(&s->toks, (int64_t)i * (int64_t)sizeof(LineScan_Token), sizeof(LineScan_Token),
              nullptr, 0);
-  noteChange(s, i);
+  s->count--;
+  int32_t extra = 0;
+  if (i < s->count) {
+    tokens(s)[i].marks |= pairMark(tokens(s)[i]);
+    extra = 1;
+  }
+  moveWindow(&s->window[LINESCAN_PASS_PASTE], i, i + 1, i, 0);
+  moveWindow(&s->window[LINESCAN_PASS_FORMS], i, i + 1, i, extra);
+  moveWindow(&s->window[LINESCAN_PASS_EXPAND], i, i + 1, i, 0);
+  moveEntries(&s->forms, i, i + 1, i);
+  moveEntries(&s->calls, i, i + 1, i);
+  s->formsAgain = s->callsAgain = 0;
+  s->closerValid = false;
 }
 
 void findClosers(LineScan *s) {
@@ -214,9 +367,40 @@ ListEnd splitArgs(const LineScan *s, Buf line, int32_t from, Buf *args) {
   return ListEnd{i, tokenAt(s, i), posAfter(s, i)};
 }
 
-// Adds an entry at the end of a list.
-void note(Buf *list, int32_t index, int32_t reach) {
-  *(LineScan_Open *)Buf_push(list, sizeof(LineScan_Open)) = LineScan_Open{index, reach};
+// Adds an entry at its place in a list; *again is the list's hint, which
+// moves with the entries after the new one.
+void note(Buf *list, int32_t *again, int32_t index, int32_t reach) {
+  int32_t lo = 0, hi = openCount(*list);
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (opens(*list)[mid].index < index) lo = mid + 1;
+    else hi = mid;
+  }
+  LineScan_Open o = {index, reach};
+  Buf_splice(list, (int64_t)lo * (int64_t)sizeof(LineScan_Open), 0, &o, sizeof o);
+  if (lo < *again) (*again)++;
+}
+
+// The position in a list of the first entry that asks for a new look and
+// lies before token index limit, or -1.
+int32_t firstAgain(Buf list, int32_t *again, int32_t limit) {
+  int32_t n = openCount(list);
+  const LineScan_Open *e = opens(list);
+  for (int32_t i = *again; i < n; i++) {
+    if (e[i].index >= limit) return -1;
+    if (e[i].reach == LINESCAN_AGAIN) return *again = i;
+    *again = i + 1;
+  }
+  return -1;
+}
+
+// The first token from the window's start on that carries one of marks;
+// the window's start moves up to it. INT32_MAX when there is none.
+inline int32_t nextMarked(LineScan *s, LineScan_Window *w, uint8_t marks) {
+  while (w->lo < w->hi && !(tokens(s)[w->lo].marks & marks)) w->lo++;
+  if (w->lo < w->hi) return w->lo;
+  w->lo = w->hi = 0;
+  return INT32_MAX;
 }
 
 // --- The forms -----------------------------------------------------------
@@ -225,19 +409,18 @@ void note(Buf *list, int32_t index, int32_t reach) {
 // from the left each time.
 bool pasteAll(LineScan *s, Buf *line) {
   bool pasted = false;
-  for (int32_t i = s->cleanPaste; i < tokenCount(s); i++) {
-    LineScan_Token t = tokens(s)[i];
-    if (t.len != 2 || t.kind != KIND_PASTE) continue;
-    int32_t lo = t.at, hi = t.at + 2, end = Buf_len(*line);
+  LineScan_Window *w = &s->window[LINESCAN_PASS_PASTE];
+  for (int32_t i; (i = nextMarked(s, w, LINESCAN_PASTE)) != INT32_MAX;) {
+    LineScan_Token *t = &tokens(s)[i];
+    t->marks &= (uint8_t)~LINESCAN_PASTE;
+    if (t->len != 2 || t->kind != KIND_PASTE) continue;
+    int32_t lo = t->at, hi = t->at + 2, end = Buf_len(*line);
     while (lo > 0 && Preprocessor_isPasteBlank((*line)[lo - 1])) lo--;
     // The line's own newline is not a blank to paste over.
     while (hi < end && Preprocessor_isPasteBlank((*line)[hi]) && (*line)[hi] != '\n') hi++;
-    s->cleanPaste = i;
     replace(s, line, lo, hi - lo, nullptr, 0);
     pasted = true;
-    i = s->cleanPaste - 1;
   }
-  s->cleanPaste = tokenCount(s);
   return pasted;
 }
 
@@ -261,7 +444,6 @@ bool rewriteForm(LineScan *s, Buf *line, int32_t w, bool right, Buf *args, Buf *
     const char *hit = Text_find(hay, hay + a.len, needle, b.len);
     if (!hit) return false;
     int32_t rest = (int32_t)(hay + a.len - (hit + b.len));
-    s->cleanForms = w;
     replace(s, line, at, span, hit + b.len, rest);
     return true;
   }
@@ -271,7 +453,6 @@ bool rewriteForm(LineScan *s, Buf *line, int32_t w, bool right, Buf *args, Buf *
   int64_t n = Preprocessor_readInteger(first, scratch);
   if (n < 0 || n > DEFENUM_MAX_INDEX) return false;
   int32_t *c = Preprocessor_counterAt(counters, n);
-  s->cleanForms = w;
   if (count == 2) {
     *c = (int32_t)Preprocessor_readInteger(second, scratch);
     replace(s, line, at, span, nullptr, 0);
@@ -294,78 +475,65 @@ inline bool formAt(const LineScan *s, Buf line, int32_t i, bool *right) {
 }
 
 // The pass of the other forms. A restart of the plain pass (after a comma
-// before a closing bracket goes, or after a form is rewritten) becomes a
-// new look at the marked forms followed by the scan from the clean index.
+// before a closing bracket goes, or after a form is rewritten) is a new look
+// from the left at what is marked.
 int formsPass(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
               Buf *scratch, Buf *counters, Buf *args) {
   bool changed = false;
-restart:
-  for (int32_t e = 0; e < openCount(s->forms); e++) {
-    if (opens(s->forms)[e].reach != LINESCAN_AGAIN) continue;
-    int32_t w = opens(s->forms)[e].index, reach;
-    bool right;
-    formAt(s, *line, w, &right);
-    if (rewriteForm(s, line, w, right, args, scratch, counters, &reach)) {
-      changed = true;
-      goto restart;
-    }
-    opens(s->forms)[e].reach = reach;
-  }
-  {
-    int32_t k = s->cleanForms;
-    int32_t prevKind = k > 0 ? tokens(s)[k - 1].kind : 0, prev = k - 1;
-    while (k < tokenCount(s)) {
-      LineScan_Token t = tokens(s)[k];
-      int32_t lineLen = Buf_len(*line);
-      if (t.kind == '.' && t.len == 1 && t.at + 1 < lineLen && (*line)[t.at + 1] == '(') {
-        s->cleanForms = k;
-        replace(s, line, t.at, 2, CALL_SUGAR.text, CALL_SUGAR.len);
-        return 1;
-      }
-      if (t.kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
-        s->cleanForms = k;
-        blankComma(s, line, k);
-        changed = true;
-        continue;
-      }
-      if ((t.kind == ')' || t.kind == '}') && prevKind == ',') {
-        s->cleanForms = k;
-        blankComma(s, line, prev);
-        changed = true;
-        goto restart;
-      }
-      prevKind = t.kind;
-      prev = k;
-      if (t.cls != CLS_WORD) {
-        k++;
-        continue;
-      }
-      const char *tok = *line + t.at;
-      if (Text_wordIs(tok, t.len, "__FILE__") || Text_wordIs(tok, t.len, "__LINE__")) {
-        Buf_setLen(scratch, 0);
-        if (tok[2] == 'F') Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
-        else Buf_printf(scratch, "%d", (int)lineNo);
-        s->cleanForms = k;
-        replace(s, line, t.at, t.len, *scratch, Buf_len(*scratch));
-        return 1;
-      }
+  LineScan_Window *w = &s->window[LINESCAN_PASS_FORMS];
+  for (;;) {
+    int32_t k = nextMarked(s, w, LINESCAN_FORMS | LINESCAN_PAIR);
+    int32_t e = firstAgain(s->forms, &s->formsAgain, k);
+    if (e >= 0) {
+      int32_t f = opens(s->forms)[e].index, reach;
       bool right;
-      if (formAt(s, *line, k, &right)) {
-        int32_t reach;
-        if (s->closerValid && ((const int32_t *)s->closer)[k + 1] < 0) {
-          reach = tokenCount(s);  // runs open to the end: left as it is
-        } else if (rewriteForm(s, line, k, right, args, scratch, counters, &reach)) {
-          changed = true;
-          goto restart;
-        } else if (reach >= tokenCount(s) && !s->closerValid) {
-          findClosers(s);
-        }
-        note(&s->forms, k, reach);
-      }
-      k++;
+      formAt(s, *line, f, &right);
+      if (rewriteForm(s, line, f, right, args, scratch, counters, &reach)) changed = true;
+      else opens(s->forms)[e].reach = reach;
+      continue;
     }
+    if (k == INT32_MAX) break;
+    LineScan_Token t = tokens(s)[k];
+    tokens(s)[k].marks &= (uint8_t)~(LINESCAN_FORMS | LINESCAN_PAIR);
+    int32_t prevKind = k > 0 ? tokens(s)[k - 1].kind : 0;
+    bool full = t.marks & LINESCAN_FORMS;
+    if (full && t.kind == '.' && t.len == 1 && t.at + 1 < Buf_len(*line) &&
+        (*line)[t.at + 1] == '(') {
+      replace(s, line, t.at, 2, CALL_SUGAR.text, CALL_SUGAR.len);
+      return 1;
+    }
+    if (t.kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
+      blankComma(s, line, k);
+      changed = true;
+      continue;
+    }
+    if ((t.kind == ')' || t.kind == '}') && prevKind == ',') {
+      blankComma(s, line, k - 1);
+      changed = true;
+      continue;
+    }
+    if (!full || t.cls != CLS_WORD) continue;
+    const char *tok = *line + t.at;
+    if (Text_wordIs(tok, t.len, "__FILE__") || Text_wordIs(tok, t.len, "__LINE__")) {
+      Buf_setLen(scratch, 0);
+      if (tok[2] == 'F') Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
+      else Buf_printf(scratch, "%d", (int)lineNo);
+      replace(s, line, t.at, t.len, *scratch, Buf_len(*scratch));
+      return 1;
+    }
+    bool right;
+    if (!formAt(s, *line, k, &right)) continue;
+    int32_t reach;
+    if (s->closerValid && ((const int32_t *)s->closer)[k + 1] < 0) {
+      reach = tokenCount(s);  // runs open to the end: left as it is
+    } else if (rewriteForm(s, line, k, right, args, scratch, counters, &reach)) {
+      changed = true;
+      continue;
+    } else if (reach >= tokenCount(s) && !s->closerValid) {
+      findClosers(s);
+    }
+    note(&s->forms, &s->formsAgain, k, reach);
   }
-  s->cleanForms = tokenCount(s);
   return changed ? 1 : 0;
 }
 
@@ -493,7 +661,6 @@ bool call(LineScan *s, Buf *line, Macro *m, int32_t i, Buf *args, Buf *work, int
   *reach = sel.list ? sel.end.index : i;
   if (!sel.body) return false;
   Preprocessor_substitute(*sel.body, ArgList_items(*args), ArgList_count(*args), work, markBase);
-  s->cleanExpand = i;
   replace(s, line, tokens(s)[i].at, sel.span, *work, Buf_len(*work));
   return true;
 }
@@ -503,10 +670,15 @@ bool call(LineScan *s, Buf *line, Macro *m, int32_t i, Buf *args, Buf *work, int
 void LineScan_init(LineScan *s, const LexTables *tables) {
   s->tables = tables;
   s->maxOpLen = tables->ops4[0] ? 4 : tables->ops3[0] ? 3 : tables->ops2[0] ? 2 : 1;
+  std::memset(s->opStart, 0, sizeof s->opStart);
+  for (const int32_t *op = tables->ops3; *op; op++) s->opStart[*op & 0xFF] |= 1;
+  for (const int32_t *op = tables->ops4; *op; op++) s->opStart[*op & 0xFF] |= 4;
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
+  s->count = 0;
   s->endAt = s->endPos = s->endKind = 0;
   s->endCls = 0;
-  s->cleanPaste = s->cleanForms = s->cleanExpand = 0;
+  for (LineScan_Window &w : s->window) w = {0, 0};
+  s->formsAgain = s->callsAgain = 0;
   s->closerValid = false;
 }
 
@@ -521,7 +693,17 @@ void LineScan_load(LineScan *s, Buf line) {
   Buf_setLen(&s->forms, 0);
   Buf_setLen(&s->calls, 0);
   readTokens(s, line, 0, &s->toks, nullptr, 0, 0, 0, 0);
-  s->cleanPaste = s->cleanForms = s->cleanExpand = 0;
+  s->count = Buf_len(s->toks) / (int32_t)sizeof(LineScan_Token);
+  // Each window runs from the first to the last token with its pass's mark.
+  static const uint8_t passMarks[LINESCAN_PASSES] = {LINESCAN_PASTE, LINESCAN_FORMS,
+                                                     LINESCAN_EXPAND};
+  for (int p = 0; p < LINESCAN_PASSES; p++) {
+    int32_t lo = 0, hi = s->count;
+    while (lo < hi && !(tokens(s)[lo].marks & passMarks[p])) lo++;
+    while (hi > lo && !(tokens(s)[hi - 1].marks & passMarks[p])) hi--;
+    s->window[p] = lo < hi ? LineScan_Window{lo, hi} : LineScan_Window{0, 0};
+  }
+  s->formsAgain = s->callsAgain = 0;
   s->closerValid = false;
 }
 
@@ -533,24 +715,25 @@ int LineScan_builtins(LineScan *s, Buf *line, const char *name, int32_t nameLen,
 
 int LineScan_expand(LineScan *s, Buf *line, MacroTable *macros, Buf *args, Buf *work,
                     int markBase) {
-  // The calls marked for a new look come first: their lists reach the
-  // tokens a rewrite changed.
-  for (int32_t e = 0; e < openCount(s->calls); e++) {
-    if (opens(s->calls)[e].reach != LINESCAN_AGAIN) continue;
-    int32_t i = opens(s->calls)[e].index, reach;
-    if (call(s, line, macroAt(s, *line, macros, i), i, args, work, markBase, &reach)) return 1;
-    opens(s->calls)[e].reach = reach;
-  }
-  for (int32_t i = s->cleanExpand; i < tokenCount(s); i++) {
+  LineScan_Window *w = &s->window[LINESCAN_PASS_EXPAND];
+  for (;;) {
+    int32_t i = nextMarked(s, w, LINESCAN_EXPAND);
+    int32_t e = firstAgain(s->calls, &s->callsAgain, i);
+    int32_t reach;
+    if (e >= 0) {
+      // A call whose list reaches a changed token.
+      int32_t c = opens(s->calls)[e].index;
+      if (call(s, line, macroAt(s, *line, macros, c), c, args, work, markBase, &reach)) return 1;
+      opens(s->calls)[e].reach = reach;
+      continue;
+    }
+    if (i == INT32_MAX) return 0;
+    tokens(s)[i].marks &= (uint8_t)~LINESCAN_EXPAND;
     if (tokens(s)[i].cls != CLS_WORD) continue;
-    s->cleanExpand = i;
     if (definedForms(s, line, macros, i, args)) return 1;
     Macro *m = macroAt(s, *line, macros, i);
     if (!m) continue;
-    int32_t reach;
     if (call(s, line, m, i, args, work, markBase, &reach)) return 1;
-    if (reach > i) note(&s->calls, i, reach);
+    if (reach > i) note(&s->calls, &s->callsAgain, i, reach);
   }
-  s->cleanExpand = tokenCount(s);
-  return 0;
 }

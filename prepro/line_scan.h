@@ -4,18 +4,20 @@
 //
 // A pass of the built-in forms or of the expansion step reads the line's
 // tokens from the left and acts on the first that asks for it. After a
-// rewrite the text before it is unchanged, and so are the tokens there,
-// except those whose reading looked at a byte the rewrite changed (a word
-// looks at the byte after it, an operator at the bytes that could make it
-// longer). Their outcome in a new pass is the one they had, unless it
-// depended on tokens further right: a call or a defRight( or defEnum( form
-// reads its whole argument list. So each pass notes where the line is known
-// to hold nothing for it (its clean index) and the calls and forms before
-// that point whose lists it read (with the last token of each list); a
-// rewrite lowers the clean index to the first token it may have changed and
-// marks the calls and forms whose lists reach that far. The next pass looks
-// again at those, in order, and then scans on from the clean index: it
-// finds exactly what a scan from the start of the line would find.
+// rewrite, the tokens outside the rewritten part are unchanged, except those
+// whose reading looked at a byte the rewrite changed (a word looks at the
+// byte after it, an operator at the bytes that could make it longer), which
+// are read again with it. What a pass does at an unchanged token is what it
+// did before, unless that depended on other tokens: the forms pass looks at
+// the kind of the token before (the comma clean-up), and a call or a
+// defRight( or defEnum( form reads its whole argument list. So every token
+// carries marks of the passes that must look at it again: a token read
+// again gets every mark, the token after it the mark of the comma clean-up;
+// and each pass keeps the calls or forms it looked at without a rewrite
+// with the last token of their lists, so that a change at or before that
+// token marks them for a new look. A pass then looks, from the left, only
+// at its marked tokens and calls or forms, and finds exactly what a scan of
+// the whole line from its start would find.
 //
 // The tokens after a rewrite are read again only until the reading meets a
 // token of the old line at the same place in the unchanged rest, from where
@@ -33,8 +35,19 @@ struct LineScan_Token {
   int32_t len;
   int32_t kind;
   uint8_t cls;
-  bool looked;   // macro has been looked up
-  Macro *macro;  // word tokens: the macro of that name, or none
+  uint8_t marks;  // LINESCAN_* bits of the passes that must look again
+  bool looked;    // macro has been looked up
+  Macro *macro;   // word tokens: the macro of that name, or none
+};
+
+// The marks: pasting, the other forms, only the comma clean-up of those
+// (the token before changed), the expansion step.
+enum : uint8_t {
+  LINESCAN_PASTE = 1,
+  LINESCAN_FORMS = 2,
+  LINESCAN_PAIR = 4,
+  LINESCAN_EXPAND = 8,
+  LINESCAN_ALL = 15,
 };
 
 // A call or form that a pass looked at without rewriting it, and the index
@@ -46,19 +59,30 @@ struct LineScan_Open {
 };
 enum { LINESCAN_AGAIN = -1 };
 
+// The tokens a pass must look at again all lie in [lo, hi).
+struct LineScan_Window {
+  int32_t lo, hi;
+};
+enum { LINESCAN_PASS_PASTE, LINESCAN_PASS_FORMS, LINESCAN_PASS_EXPAND, LINESCAN_PASSES };
+
 struct LineScan {
   const LexTables *tables;
   int32_t maxOpLen;  // the longest operator the tables hold
+  // Bit 1: some three-character operator starts with the byte; bit 4: some
+  // four-character one.
+  uint8_t opStart[256];
   Buf toks;          // LineScan_Token, in line order
+  int32_t count;     // of toks
   // The token of length zero that ends every scan: the end of the line, an
   // operator byte that no table knows, or a "//" comment that runs to the
   // end. endAt is where it starts, endPos where the lexer then stands.
   int32_t endAt, endPos, endKind;
   uint8_t endCls;
-  // The clean indexes of the pasting pass, of the other forms and of the
-  // expansion step, with the lists of the latter two (ascending indexes).
-  int32_t cleanPaste, cleanForms, cleanExpand;
+  LineScan_Window window[LINESCAN_PASSES];
+  // The forms and the calls looked at without a rewrite (ascending
+  // indexes); no entry before formsAgain or callsAgain asks for a new look.
   Buf forms, calls;
+  int32_t formsAgain, callsAgain;
   // For each opening bracket, the index of the bracket that closes the list
   // it opens, or -1 when the list runs to the end; found when a list is
   // first seen to run open, kept until the next change of the line.

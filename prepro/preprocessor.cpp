@@ -57,6 +57,13 @@ void Preprocessor_free(Preprocessor *P) {
   P->calc.scratch = P->counters = Buf_empty;
 }
 
+// A streaming run writes out what it has once enough has gathered.
+static void flushIfFull(SinkState *st) {
+  if (!st->stream || Buf_len(*st->out) < PREPRO_FLUSH) return;
+  std::fwrite(*st->out, 1, (size_t)Buf_len(*st->out), st->stream);
+  Buf_truncate(st->out, 0);
+}
+
 void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *) {
   SinkState *st = (SinkState *)state;
   const char *name;
@@ -78,6 +85,7 @@ void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *)
   }
   Buf_append(st->out, *line, Buf_len(*line));
   st->lastLine = n;
+  flushIfFull(st);
 }
 
 namespace {
@@ -110,6 +118,7 @@ void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *) 
   else {
     if (st->map) recordLines(st, *line);
     Buf_append(st->out, *line, Buf_len(*line));
+    flushIfFull(st);
   }
 }
 
@@ -294,11 +303,12 @@ void Preprocessor_processLines(Preprocessor *P) {
   LineScan_free(&L.scan);
 }
 
-int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
-                         PreproMode mode, Buf *out, PreproLineMap *map) {
+// The run behind Preprocessor_run and Preprocessor_runTo.
+static int32_t run(const PreproSettings *settings, const char *spec, int32_t specLen,
+                   PreproMode mode, Buf *out, PreproLineMap *map, FILE *stream) {
   Preprocessor P;
   Preprocessor_init(&P, settings);
-  SinkState st = {&P.sources, out, Buf_empty, 0, mode == PREPRO_PLAIN ? map : nullptr};
+  SinkState st = {&P.sources, out, Buf_empty, 0, mode == PREPRO_PLAIN ? map : nullptr, stream};
   P.sources.map = st.map;
   bool reads = mode == PREPRO_MARKED || mode == PREPRO_PLAIN;
   if (reads) {
@@ -309,5 +319,19 @@ int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32
   if (reads) Preprocessor_processLines(&P);
   Preprocessor_free(&P);
   Buf_free(&st.lastName);
+  return opened;
+}
+
+int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
+                         PreproMode mode, Buf *out, PreproLineMap *map) {
+  return run(settings, spec, specLen, mode, out, map, nullptr);
+}
+
+int32_t Preprocessor_runTo(const PreproSettings *settings, const char *spec, int32_t specLen,
+                           PreproMode mode, FILE *stream) {
+  Buf out = Buf_empty;
+  int32_t opened = run(settings, spec, specLen, mode, &out, nullptr, stream);
+  std::fwrite(out, 1, (size_t)Buf_len(out), stream);
+  Buf_free(&out);
   return opened;
 }

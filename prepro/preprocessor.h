@@ -2,6 +2,7 @@
 // reads, joins, dispatches and rewrites lines, and the two output sinks.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "base/buf.h"
 #include "lex/calc.h"
@@ -37,7 +38,12 @@ struct SinkState {
   Buf lastName;     // name that the last full marker announced
   int32_t lastLine; // line number of the last emitted line
   PreproLineMap *map = nullptr;  // where each plain output line came from, if asked
+  // When set, out is written here and emptied whenever it holds
+  // PREPRO_FLUSH bytes or more, and at the end of the run.
+  FILE *stream = nullptr;
 };
+
+enum { PREPRO_FLUSH = 1 << 20 };
 
 enum { MAX_REWRITES = 64 };
 
@@ -57,6 +63,11 @@ enum PreproMode : int32_t {
 // (and reported).
 int32_t Preprocessor_run(const PreproSettings *settings, const char *spec, int32_t specLen,
                          PreproMode mode, Buf *out, PreproLineMap *map = nullptr);
+// The same, writing the result to stream as it goes instead of keeping it:
+// the run holds at most PREPRO_FLUSH bytes of it at a time, besides the
+// line being rewritten.
+int32_t Preprocessor_runTo(const PreproSettings *settings, const char *spec, int32_t specLen,
+                           PreproMode mode, FILE *stream);
 // The run reads with the settings' tables and searches their folders.
 void Preprocessor_init(Preprocessor *P, const PreproSettings *settings);
 void Preprocessor_free(Preprocessor *P);
