@@ -181,6 +181,62 @@ std::string program(uint64_t seed) {
   return s;
 }
 
+// Programs of well-formed definitions and lines of nested calls that
+// select them, with typed overloads, the forms mixed in, and no byte left
+// to chance: most lines are rewritten many times.
+std::string callArgs(Rng &r, int depth, int count);
+
+std::string callText(Rng &r, int depth) {
+  // The names with the argument counts their definitions take.
+  static const struct { const char *name; int counts[3]; } names[] = {
+      {"A", {1, 2, 3}}, {"B", {1, 1, 0}}, {"C", {0, 2, 2}},
+      {"D", {1, 2, 1}}, {"T", {1, 2, 1}}, {"U", {1, 2, 2}}};
+  const auto &n = r.pick(names);
+  std::string s = n.name;
+  if (r.chance(10)) return s;
+  int count = r.chance(85) ? n.counts[r.below(3)] : r.below(4);
+  return s + "(" + callArgs(r, depth, count) + (r.chance(97) ? ")" : "");
+}
+
+std::string callArgs(Rng &r, int depth, int count) {
+  static const char *const atoms[] = {"x", "1", "Int:3", "CInt:4", "Txt:L", "y z", "(a, b)",
+                                      "\"s\"", "defEnum(2)", "__LINE__", ".(q)", ",", "p##q"};
+  std::string s;
+  for (int i = 0; i < count; i++) {
+    if (i) s += r.chance(80) ? ", " : ",";
+    s += depth > 0 && r.chance(45) ? callText(r, depth - 1) : r.pick(atoms);
+  }
+  return s;
+}
+
+std::string denseProgram(uint64_t seed) {
+  Rng r(seed);
+  static const char *const heads[] = {
+      "#define A(a) [a]",        "#define A(a, b) (a + b)", "#define A(a, b, c) a b c",
+      "#define B(x) A(x, x)",    "#define B B0",            "#define C() empty",
+      "#define C(u, v) C2(v)",   "#define D(d) defRight(d, :)", "#define D(d, e) d##e",
+      "#typedDef T(Int:, r) R(r)", "#typedDef T(CInt:, k) K(defRight(k, CInt:))",
+      "#typedDef T([Txt:,Int:], a, Int:, b) two(a, b)", "#define U(a, b) a, b,",
+      "#define U(w) .(w)",       "#define R(r) defRight(r, Int:)", "#define K(k) k,}"};
+  std::string s;
+  for (const char *h : heads)
+    if (r.chance(75)) s += std::string(h) + "\n";
+  int lines = 3 + r.below(8);
+  for (int i = 0; i < lines; i++) {
+    if (r.chance(10)) s += std::string("#undefx ") + r.pick(heads)[8] + "\n";
+    int calls = 1 + r.below(4);
+    for (int c = 0; c < calls; c++) s += (c ? r.chance(70) ? " " : "" : "") + callText(r, 3);
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(PreproPaths, DenseCallsGiveTheSameText) {
+  int failures = 0;
+  for (uint64_t seed = 1; seed <= 2000 && failures < 3; seed++)
+    if (!samePaths(denseProgram(seed), "dense seed " + std::to_string(seed))) failures++;
+}
+
 TEST(PreproPaths, RandomProgramsGiveTheSameText) {
   int failures = 0;
   for (uint64_t seed = 1; seed <= 3000 && failures < 3; seed++)
