@@ -136,6 +136,13 @@ void emit(Loop *L) {
   if (L->P->cond.active) L->P->sink(L->P->sinkData, &L->line, &L->P->sources);
 }
 
+// Hands on a line whose rewrite budget is spent, which the line map marks.
+void emitCut(Loop *L) {
+  L->P->sources.lineCut = 1;
+  emit(L);
+  L->P->sources.lineCut = 0;
+}
+
 // While the line ends with a backslash and a newline, the next line takes
 // the place of those two bytes; with no next line they are just removed.
 void joinContinuations(Loop *L) {
@@ -203,7 +210,7 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
       return;
     }
     if (*rewrites >= MAX_REWRITES) {
-      emit(L);
+      emitCut(L);
       return;
     }
   }
@@ -278,9 +285,7 @@ void Preprocessor_processLines(Preprocessor *P) {
     if (Buf_len(L.line) == 0) break;
     joinContinuations(&L);
     if (rewrites >= MAX_REWRITES) {
-      src->lineCut = 1;
-      emit(&L);
-      src->lineCut = 0;
+      emitCut(&L);
       continue;
     }
     bool changed;
