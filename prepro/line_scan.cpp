@@ -49,6 +49,9 @@ inline int32_t lookedUpTo(const LineScan *s, const LineScan_Token &t) {
   return t.at + t.len + 1;
 }
 
+// The mark of each pass; the forms pass also looks at LINESCAN_PAIR.
+constexpr uint8_t PASS_MARKS[LINESCAN_PASSES] = {LINESCAN_PASTE, LINESCAN_FORMS, LINESCAN_EXPAND};
+
 // The passes that may have to act at a token, whatever stands around it:
 // pasting at "##"; the other forms at ".", at the commas and closing
 // brackets of the comma clean-up and at words of the lengths of __FILE__,
@@ -69,10 +72,23 @@ inline uint8_t pairMark(const LineScan_Token &t) {
   return t.cls == CLS_PUNCT && (t.kind == ',' || t.kind == ')' || t.kind == '}') ? LINESCAN_PAIR : 0;
 }
 
+// The macro named by word token i, looked up on first use.
+inline Macro *macroAt(const LineScan *s, Buf line, int32_t i) {
+  LineScan_Token &t = tokens(s)[i];
+  if (t.ref & LINESCAN_UNLOOKED) {
+    Macro *m = t.ref == LINESCAN_UNHASHED
+                   ? (Macro *)MacroTable_findText((MacroTable *)s->macros, line + t.at, t.len)
+                   : (Macro *)MacroTable_findHashed(s->macros, line + t.at, t.len,
+                                                    (uint32_t)(t.ref >> 32));
+    t.ref = (uint64_t)(uintptr_t)m;
+  }
+  return (Macro *)(uintptr_t)t.ref;
+}
+
 // The token at index i, or the end token for i at or past the count.
 inline LineScan_Token tokenAt(const LineScan *s, int32_t i) {
   if (i < tokenCount(s)) return tokens(s)[i];
-  return LineScan_Token{s->endAt, 0, s->endKind, s->endCls, 0, true, nullptr};
+  return LineScan_Token{s->endAt, 0, s->endKind, s->endCls, 0, 0};
 }
 // Where a lexer stands after reading token i.
 inline int32_t posAfter(const LineScan *s, int32_t i) {
@@ -94,7 +110,11 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
   // Tokens are written into room reserved in steps, and counted at the end.
   enum { STEP = 64 };
   LineScan_Token *out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
-  int32_t made = 0, room = STEP, result = -1;
+  int32_t made = 0, room = STEP, result = -1, total = 0;
+  for (LineScan_Window &m : s->marked) m = {0, 0};
+  // The old tokens before the unchanged rest can never match.
+  if (old)
+    while (j < oldCount && old[j].at < oldFrom) j++;
   for (;;) {
     // What Lexer_next does, written out for the scan of a whole line.
     while (p < end && cls[(uint8_t)*p] == CLS_BLANK) p++;
@@ -107,9 +127,13 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
     const char *t = p, *q;
     uint8_t c = cls[(uint8_t)*p];
     int32_t kind = (uint8_t)*p;
+    uint64_t ref = 0;
     if (c == CLS_WORD) {
+      // The word is hashed as it is read, for its lookup.
+      uint32_t h = (0x811C9DC5u ^ (uint8_t)*p) * 0x01000193u;
       q = p + 1;
-      while (q < end && cls[(uint8_t)*q] == CLS_WORD) q++;
+      while (q < end && cls[(uint8_t)*q] == CLS_WORD) h = (h ^ (uint8_t)*q++) * 0x01000193u;
+      const char *run = q;
       if (kind >= '0' && kind <= '9')
         while (q < end) {
           char b = *q;
@@ -119,6 +143,8 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
           else
             break;
         }
+      // A number's tail beyond the run is hashed when it is looked up.
+      ref = q == run ? (uint64_t)h << 32 | LINESCAN_UNLOOKED : LINESCAN_UNHASHED;
     } else if (c == CLS_PUNCT) {
       q = p + 1;
       if (kind == '"' || kind == '\'') {
@@ -142,7 +168,11 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
       }
     } else {
       uint32_t code = 0;
-      for (int i = 0; i < 4 && p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
+      if (end - p >= 4)
+        code = (uint32_t)(uint8_t)p[0] | (uint32_t)(uint8_t)p[1] << 8 |
+               (uint32_t)(uint8_t)p[2] << 16 | (uint32_t)(uint8_t)p[3] << 24;
+      else
+        for (int i = 0; p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
       int32_t len;
       if (T->ops4[0] && s->opStart[(uint8_t)*p] & 4 && inTable(T->ops4, (int32_t)code)) len = 4;
       else if (s->opStart[(uint8_t)*p] & 1 && inTable(T->ops3, (int32_t)(code & 0xFFFFFF))) len = 3;
@@ -171,7 +201,7 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
     p = q;
     int32_t at = (int32_t)(t - line);
     if (old) {
-      while (j < oldCount && (old[j].at < oldFrom || old[j].at + delta < at)) j++;
+      while (j < oldCount && old[j].at + delta < at) j++;
       if (j < oldCount && old[j].at + delta == at) {
         result = j;
         break;
@@ -180,10 +210,19 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
     if (made == room) {
       Buf_commit(list, (int64_t)made * (int64_t)sizeof(LineScan_Token));
       out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
+      total += made;
       made = 0;
     }
-    out[made++] = LineScan_Token{at, (int32_t)(q - t), kind, c, marksFor(kind, c, (int32_t)(q - t), *t),
-                                 false, nullptr};
+    uint8_t marks = marksFor(kind, c, (int32_t)(q - t), *t);
+    if (marks) {
+      int32_t index = total + made;
+      for (int k = 0; k < LINESCAN_PASSES; k++)
+        if (marks & PASS_MARKS[k]) {
+          if (s->marked[k].lo >= s->marked[k].hi) s->marked[k].lo = index;
+          s->marked[k].hi = index + 1;
+        }
+    }
+    out[made++] = LineScan_Token{at, (int32_t)(q - t), kind, c, marks, ref};
   }
   Buf_commit(list, (int64_t)made * (int64_t)sizeof(LineScan_Token));
   return result;
@@ -210,32 +249,38 @@ void moveEntries(Buf *list, int32_t first, int32_t keep, int32_t freshEnd) {
   Buf_setLen(list, (int64_t)w * (int64_t)sizeof(LineScan_Open));
 }
 
-// The same move of a window's bounds; then the window takes in the fresh
-// tokens, and the one after them for the forms pass.
-void moveWindow(LineScan_Window *w, int32_t first, int32_t keep, int32_t freshEnd, int32_t extra) {
-  auto move = [&](int32_t x) { return x <= first ? x : x >= keep ? x + freshEnd - keep : freshEnd; };
-  int32_t hiFresh = freshEnd + extra;
-  if (w->lo >= w->hi) {
-    w->lo = first;
-    w->hi = hiFresh;
+// The same move of a window's bounds; then the window takes in [addLo,
+// addHi) (when not empty).
+void moveWindow(LineScan_Window *w, int32_t first, int32_t keep, int32_t freshEnd, int32_t addLo,
+                int32_t addHi) {
+  bool had = w->lo < w->hi, add = addLo < addHi;
+  if (!had) {
+    *w = add ? LineScan_Window{addLo, addHi} : LineScan_Window{0, 0};
     return;
   }
-  w->lo = w->lo < first ? w->lo : first;
-  int32_t hi = move(w->hi);
-  w->hi = hi > hiFresh ? hi : hiFresh;
+  auto move = [&](int32_t x) { return x <= first ? x : x >= keep ? x + freshEnd - keep : freshEnd; };
+  w->lo = move(w->lo);
+  w->hi = move(w->hi);
+  if (add) {
+    if (addLo < w->lo) w->lo = addLo;
+    if (addHi > w->hi) w->hi = addHi;
+  }
 }
 
 // Old tokens [first, keep) are now the fresh tokens [first, freshEnd),
-// which carry every mark.
+// whose marks readTokens noted in s->marked (from index 0 for the first
+// fresh token). The token after them has a new token before it.
 void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd) {
-  int32_t extra = 0;
-  if (freshEnd < s->count) {
-    tokens(s)[freshEnd].marks |= pairMark(tokens(s)[freshEnd]);
-    extra = 1;
+  for (int k = 0; k < LINESCAN_PASSES; k++) {
+    LineScan_Window add = s->marked[k];
+    add = add.lo < add.hi ? LineScan_Window{first + add.lo, first + add.hi} : LineScan_Window{0, 0};
+    if (k == LINESCAN_PASS_FORMS && freshEnd < s->count && pairMark(tokens(s)[freshEnd])) {
+      tokens(s)[freshEnd].marks |= LINESCAN_PAIR;
+      if (add.lo >= add.hi) add.lo = freshEnd;
+      add.hi = freshEnd + 1;
+    }
+    moveWindow(&s->window[k], first, keep, freshEnd, add.lo, add.hi);
   }
-  moveWindow(&s->window[LINESCAN_PASS_PASTE], first, keep, freshEnd, 0);
-  moveWindow(&s->window[LINESCAN_PASS_FORMS], first, keep, freshEnd, extra);
-  moveWindow(&s->window[LINESCAN_PASS_EXPAND], first, keep, freshEnd, 0);
   moveEntries(&s->forms, first, keep, freshEnd);
   moveEntries(&s->calls, first, keep, freshEnd);
   s->formsAgain = s->callsAgain = 0;
@@ -285,18 +330,8 @@ void blankComma(LineScan *s, Buf *line, int32_t i) {
   Buf_splice(&s->toks, (int64_t)i * (int64_t)sizeof(LineScan_Token), sizeof(LineScan_Token),
              nullptr, 0);
   s->count--;
-  int32_t extra = 0;
-  if (i < s->count) {
-    tokens(s)[i].marks |= pairMark(tokens(s)[i]);
-    extra = 1;
-  }
-  moveWindow(&s->window[LINESCAN_PASS_PASTE], i, i + 1, i, 0);
-  moveWindow(&s->window[LINESCAN_PASS_FORMS], i, i + 1, i, extra);
-  moveWindow(&s->window[LINESCAN_PASS_EXPAND], i, i + 1, i, 0);
-  moveEntries(&s->forms, i, i + 1, i);
-  moveEntries(&s->calls, i, i + 1, i);
-  s->formsAgain = s->callsAgain = 0;
-  s->closerValid = false;
+  for (LineScan_Window &m : s->marked) m = {0, 0};
+  noteChange(s, i, i + 1, i);
 }
 
 void findClosers(LineScan *s) {
@@ -342,21 +377,24 @@ ListEnd splitArgs(const LineScan *s, Buf line, int32_t from, Buf *args) {
   bool open = false;
   for (; i < n; i++) {
     const LineScan_Token &t = tokens(s)[i];
-    if (isPunct(t, ',')) {
+    int32_t k = t.cls == CLS_PUNCT ? t.kind : 0;
+    if (k == ',') {
       if (depth == 0 && open) {
         ArgList_Item *it = ArgList_items(*args) + ArgList_count(*args) - 1;
         it->len = (int32_t)(line + prevEnd - it->start);
         open = false;
       }
-    } else if (isCloser(t)) {
+    } else if (k == ')' || k == ']' || k == '}') {
       if (--depth < 0) break;
-    } else if (!open && depth == 0) {
-      ArgList_Item *it = (ArgList_Item *)Buf_push(args, sizeof(ArgList_Item));
-      it->start = line + t.at;
-      it->len = 0;
-      open = true;
+    } else {
+      if (!open && depth == 0) {
+        ArgList_Item *it = (ArgList_Item *)Buf_push(args, sizeof(ArgList_Item));
+        it->start = line + t.at;
+        it->len = 0;
+        open = true;
+      }
+      if (k == '(' || k == '[' || k == '{') depth++;
     }
-    if (isOpener(t)) depth++;
     prevEnd = t.at + t.len;
   }
   if (open) {
@@ -539,14 +577,6 @@ int formsPass(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t
 
 // --- The expansion step --------------------------------------------------
 
-inline Macro *macroAt(LineScan *s, Buf line, MacroTable *macros, int32_t i) {
-  LineScan_Token &t = tokens(s)[i];
-  if (!t.looked) {
-    t.macro = (Macro *)MacroTable_findText(macros, line + t.at, t.len);
-    t.looked = true;
-  }
-  return t.macro;
-}
 
 // What definition selection found for a name.
 struct Selection {
@@ -627,6 +657,7 @@ void definedx(LineScan *s, Buf *line, MacroTable *macros, int32_t i, Buf *args) 
 // (the word defined always is).
 bool definedForms(LineScan *s, Buf *line, MacroTable *macros, int32_t i, Buf *args) {
   LineScan_Token t = tokens(s)[i];
+  if ((t.len != 7 && t.len != 8) || (*line)[t.at] != 'd') return false;
   const char *tok = *line + t.at, *end = Buf_end(*line);
   if (Preprocessor_isListForm(tok, t.len, end, FORM_DEFINED_LIST)) {
     ListEnd e = splitArgs(s, *line, i + 2, args);
@@ -674,6 +705,7 @@ void LineScan_init(LineScan *s, const LexTables *tables) {
   for (const int32_t *op = tables->ops3; *op; op++) s->opStart[*op & 0xFF] |= 1;
   for (const int32_t *op = tables->ops4; *op; op++) s->opStart[*op & 0xFF] |= 4;
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
+  s->macros = nullptr;
   s->count = 0;
   s->endAt = s->endPos = s->endKind = 0;
   s->endCls = 0;
@@ -688,21 +720,14 @@ void LineScan_free(LineScan *s) {
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
 }
 
-void LineScan_load(LineScan *s, Buf line) {
+void LineScan_load(LineScan *s, Buf line, const MacroTable *macros) {
   Buf_setLen(&s->toks, 0);
   Buf_setLen(&s->forms, 0);
   Buf_setLen(&s->calls, 0);
+  s->macros = macros;
   readTokens(s, line, 0, &s->toks, nullptr, 0, 0, 0, 0);
   s->count = Buf_len(s->toks) / (int32_t)sizeof(LineScan_Token);
-  // Each window runs from the first to the last token with its pass's mark.
-  static const uint8_t passMarks[LINESCAN_PASSES] = {LINESCAN_PASTE, LINESCAN_FORMS,
-                                                     LINESCAN_EXPAND};
-  for (int p = 0; p < LINESCAN_PASSES; p++) {
-    int32_t lo = 0, hi = s->count;
-    while (lo < hi && !(tokens(s)[lo].marks & passMarks[p])) lo++;
-    while (hi > lo && !(tokens(s)[hi - 1].marks & passMarks[p])) hi--;
-    s->window[p] = lo < hi ? LineScan_Window{lo, hi} : LineScan_Window{0, 0};
-  }
+  for (int p = 0; p < LINESCAN_PASSES; p++) s->window[p] = s->marked[p];
   s->formsAgain = s->callsAgain = 0;
   s->closerValid = false;
 }
@@ -723,7 +748,7 @@ int LineScan_expand(LineScan *s, Buf *line, MacroTable *macros, Buf *args, Buf *
     if (e >= 0) {
       // A call whose list reaches a changed token.
       int32_t c = opens(s->calls)[e].index;
-      if (call(s, line, macroAt(s, *line, macros, c), c, args, work, markBase, &reach)) return 1;
+      if (call(s, line, macroAt(s, *line, c), c, args, work, markBase, &reach)) return 1;
       opens(s->calls)[e].reach = reach;
       continue;
     }
@@ -731,7 +756,7 @@ int LineScan_expand(LineScan *s, Buf *line, MacroTable *macros, Buf *args, Buf *
     tokens(s)[i].marks &= (uint8_t)~LINESCAN_EXPAND;
     if (tokens(s)[i].cls != CLS_WORD) continue;
     if (definedForms(s, line, macros, i, args)) return 1;
-    Macro *m = macroAt(s, *line, macros, i);
+    Macro *m = macroAt(s, *line, i);
     if (!m) continue;
     if (call(s, line, m, i, args, work, markBase, &reach)) return 1;
     if (reach > i) note(&s->calls, &s->callsAgain, i, reach);

@@ -36,9 +36,13 @@ struct LineScan_Token {
   int32_t kind;
   uint8_t cls;
   uint8_t marks;  // LINESCAN_* bits of the passes that must look again
-  bool looked;    // macro has been looked up
-  Macro *macro;   // word tokens: the macro of that name, or none
+  // Word tokens: the macro of that name (none: no macro), once looked up;
+  // until then LINESCAN_UNLOOKED with the hashFnv1a of the name in the
+  // upper half, or LINESCAN_UNHASHED.
+  uint64_t ref;
 };
+
+enum : uint64_t { LINESCAN_UNLOOKED = 1, LINESCAN_UNHASHED = 3 };
 
 // The marks: pasting, the other forms, only the comma clean-up of those
 // (the token before changed), the expansion step.
@@ -67,12 +71,16 @@ enum { LINESCAN_PASS_PASTE, LINESCAN_PASS_FORMS, LINESCAN_PASS_EXPAND, LINESCAN_
 
 struct LineScan {
   const LexTables *tables;
+  const MacroTable *macros;  // where the words of the loaded line are looked up
   int32_t maxOpLen;  // the longest operator the tables hold
   // Bit 1: some three-character operator starts with the byte; bit 4: some
   // four-character one.
   uint8_t opStart[256];
   Buf toks;          // LineScan_Token, in line order
   int32_t count;     // of toks
+  // For each pass, the first and last tokens with its mark among those the
+  // last reading of tokens made (counted from the first of them).
+  LineScan_Window marked[LINESCAN_PASSES];
   // The token of length zero that ends every scan: the end of the line, an
   // operator byte that no table knows, or a "//" comment that runs to the
   // end. endAt is where it starts, endPos where the lexer then stands.
@@ -93,14 +101,14 @@ struct LineScan {
 
 void LineScan_init(LineScan *s, const LexTables *tables);
 void LineScan_free(LineScan *s);
-// Reads the tokens of a line that no pass has looked at yet.
-void LineScan_load(LineScan *s, Buf line);
+// Reads the tokens of a line that no pass has looked at yet, looking its
+// words up in macros, which must not change while the line is loaded.
+void LineScan_load(LineScan *s, Buf line, const MacroTable *macros);
 // One pass of the built-in forms over the loaded line, with the contract of
 // Preprocessor_builtins; args is scratch for argument lists.
 int LineScan_builtins(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t lineNo,
                       Buf *scratch, Buf *counters, Buf *args);
 // One expansion step over the loaded line, with the contract of
-// Preprocessor_expand. The macro table must not change while a line is
-// loaded.
+// Preprocessor_expand, with the macros the line was loaded with.
 int LineScan_expand(LineScan *s, Buf *line, MacroTable *macros, Buf *args, Buf *work,
                     int markBase);

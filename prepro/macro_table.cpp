@@ -129,6 +129,13 @@ void *MacroTable_find(MacroTable *table, TableKey *key) {
   return slots(table)[probe(table, key)].record;
 }
 
+void *MacroTable_findHashed(const MacroTable *table, const char *bytes, int32_t len,
+                            uint32_t fnv) {
+  if (Buf_len(table->index) == 0) return nullptr;
+  TableKey key = {bytes, len, (int32_t)(fnv & 0x7FFFFFFFu)};
+  return slots(table)[probe(table, &key)].record;
+}
+
 void *MacroTable_findText(MacroTable *table, const char *bytes, int32_t len) {
   TableKey key = {bytes, len, 0};
   return MacroTable_find(table, &key);

@@ -56,6 +56,9 @@ int32_t MacroTable_compare(const TableKey *a, const TableKey *b);
 void MacroTable_init(MacroTable *table, void (*freeItem)(void *));
 void *MacroTable_find(MacroTable *table, TableKey *key);
 void *MacroTable_findText(MacroTable *table, const char *bytes, int32_t len);
+// The same, for a caller that has the bytes' hashFnv1a already.
+void *MacroTable_findHashed(const MacroTable *table, const char *bytes, int32_t len,
+                            uint32_t fnv);
 void *MacroTable_insert(MacroTable *table, void *record);
 void *MacroTable_remove(MacroTable *table, TableKey *key);
 void MacroTable_free(MacroTable *table);

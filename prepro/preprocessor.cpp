@@ -193,7 +193,7 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
   const char *name;
   int32_t nameLen;
   int32_t lineNo = Preprocessor_SourceFiles_current(&P->sources, &name, &nameLen);
-  LineScan_load(&L->scan, L->line);
+  LineScan_load(&L->scan, L->line, &P->macros);
   for (;;) {
     bool changed = LineScan_builtins(&L->scan, &L->line, name, nameLen, lineNo, &L->work1,
                                      &P->counters, &L->args) ||
