@@ -491,6 +491,7 @@ bool rewriteForm(LineScan *s, Buf *line, int32_t w, bool right, Buf *args, Buf *
   int64_t n = Preprocessor_readInteger(first, scratch);
   if (n < 0 || n > DEFENUM_MAX_INDEX) return false;
   int32_t *c = Preprocessor_counterAt(counters, n);
+  s->impure = true;
   if (count == 2) {
     *c = (int32_t)Preprocessor_readInteger(second, scratch);
     replace(s, line, at, span, nullptr, 0);
@@ -554,6 +555,7 @@ int formsPass(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t
     const char *tok = *line + t.at;
     if (Text_wordIs(tok, t.len, "__FILE__") || Text_wordIs(tok, t.len, "__LINE__")) {
       Buf_setLen(scratch, 0);
+      s->impure = true;
       if (tok[2] == 'F') Buf_printf(scratch, "\"%.*s\"", (int)nameLen, name);
       else Buf_printf(scratch, "%d", (int)lineNo);
       replace(s, line, t.at, t.len, *scratch, Buf_len(*scratch));
@@ -706,6 +708,7 @@ void LineScan_init(LineScan *s, const LexTables *tables) {
   for (const int32_t *op = tables->ops4; *op; op++) s->opStart[*op & 0xFF] |= 4;
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
   s->macros = nullptr;
+  s->impure = false;
   s->count = 0;
   s->endAt = s->endPos = s->endKind = 0;
   s->endCls = 0;
@@ -725,6 +728,7 @@ void LineScan_load(LineScan *s, Buf line, const MacroTable *macros) {
   Buf_setLen(&s->forms, 0);
   Buf_setLen(&s->calls, 0);
   s->macros = macros;
+  s->impure = false;
   readTokens(s, line, 0, &s->toks, nullptr, 0, 0, 0, 0);
   s->count = Buf_len(s->toks) / (int32_t)sizeof(LineScan_Token);
   for (int p = 0; p < LINESCAN_PASSES; p++) s->window[p] = s->marked[p];

@@ -97,6 +97,9 @@ struct LineScan {
   Buf closer;
   bool closerValid;
   Buf fresh;  // scratch: tokens read again after a rewrite
+  // A rewrite since the line was loaded read or set a defEnum( counter, or
+  // wrote the source's name or line number.
+  bool impure;
 };
 
 void LineScan_init(LineScan *s, const LexTables *tables);

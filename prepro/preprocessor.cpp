@@ -14,6 +14,7 @@
 #include "prepro/builtins.h"
 #include "prepro/define.h"
 #include "prepro/expand.h"
+#include "prepro/line_memo.h"
 #include "prepro/line_scan.h"
 
 bool Preprocessor_isDirective(const char *begin, const char *end) {
@@ -37,6 +38,7 @@ void Preprocessor_init(Preprocessor *P, const PreproSettings *settings) {
   P->includeData = nullptr;
   P->sinkData = nullptr;
   P->fullRescan = settings->fullRescan;
+  P->defsVersion = 0;
   static const char *const builtins[] = {
       "ifdef     if    defined",
       "ifndef    if   !defined",
@@ -130,6 +132,8 @@ struct Loop {
   Preprocessor *P;
   Buf line, work1, args, work3;
   LineScan scan;  // the tokens of the line being rewritten, on the fast path
+  LineMemo memo;  // what the rewrites of lines gave, on the fast path
+  Buf key;        // the text the line had before its rewrites
 };
 
 void emit(Loop *L) {
@@ -190,6 +194,21 @@ static bool readsBackAsItself(Loop *L) {
 // on the plain path. Every rewrite counts against the budget as there.
 static void rewriteInPlace(Loop *L, int32_t *rewrites) {
   Preprocessor *P = L->P;
+  // A line whose text was met before, with these macros, gets what its
+  // rewrites gave then, if the budget left would have let them all happen.
+  int32_t len = Buf_len(L->line);
+  if (LineMemo_worthLooking(&L->memo, P->defsVersion))
+    if (const LineMemo_Slot *e = LineMemo_find(&L->memo, L->line, len))
+      if (*rewrites + e->rewrites < MAX_REWRITES) {
+        Buf_setLen(&L->line, 0);
+        Buf_append(&L->line, LineMemo_result(&L->memo, e), e->resultLen);
+        *rewrites += e->rewrites;
+        emit(L);
+        return;
+      }
+  Buf_setLen(&L->key, 0);
+  Buf_append(&L->key, L->line, len);
+  int32_t start = *rewrites;
   const char *name;
   int32_t nameLen;
   int32_t lineNo = Preprocessor_SourceFiles_current(&P->sources, &name, &nameLen);
@@ -200,6 +219,9 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
                    LineScan_expand(&L->scan, &L->line, &P->macros, &L->args, &L->work3,
                                    MARK_BASE);
     if (!changed) {
+      if (*rewrites > start && !L->scan.impure)
+        LineMemo_add(&L->memo, P->defsVersion, L->key, Buf_len(L->key), L->line,
+                     Buf_len(L->line), *rewrites - start);
       emit(L);
       return;
     }
@@ -227,6 +249,7 @@ bool dispatch(Loop *L, const char *word, const char *end) {
   if (Text_wordIs(word, n, "define") || Text_wordIs(word, n, "defineX")) kind = DEFINE_PLAIN;
   else if (Text_wordIs(word, n, "typedDef") || Text_wordIs(word, n, "typedDefX")) kind = DEFINE_TYPED;
   if (kind >= 0) {
+    P->defsVersion++;
     Preprocessor_define1(kind, &P->lex, &L->line, &P->sources, &L->args, &L->work1, &L->work3,
                          &P->macros, MARK_BASE, &P->patterns);
     return true;
@@ -236,10 +259,12 @@ bool dispatch(Loop *L, const char *word, const char *end) {
     return true;
   }
   if (Text_wordIs(word, n, "undef")) {
+    P->defsVersion++;
     Preprocessor_undef(&P->lex, &P->macros);
     return true;
   }
   if (Text_wordIs(word, n, "undefx")) {
+    P->defsVersion++;
     const char *name = Lexer_next(&P->lex);
     int32_t span;
     Preprocessor_findDefinition(&P->macros, name, &P->lex, &L->args, 1, &span);
@@ -274,8 +299,9 @@ bool directive(Loop *L) {
 }  // namespace
 
 void Preprocessor_processLines(Preprocessor *P) {
-  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty, {}};
+  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty, {}, {}, Buf_empty};
   LineScan_init(&L.scan, P->lex.tables);
+  LineMemo_init(&L.memo);
   Preprocessor_SourceFiles *src = &P->sources;
   int32_t rewrites = 0;
   for (;;) {
@@ -306,6 +332,8 @@ void Preprocessor_processLines(Preprocessor *P) {
   }
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
   LineScan_free(&L.scan);
+  LineMemo_free(&L.memo);
+  Buf_free(&L.key);
 }
 
 // The run behind Preprocessor_run and Preprocessor_runTo.

@@ -29,6 +29,9 @@ struct Preprocessor {
   void *includeData;
   void *sinkData;
   bool fullRescan;  // from the settings
+  // Counts the directives that defined or removed macros, so that what
+  // depends on the macros can tell when they change.
+  uint64_t defsVersion;
 };
 
 // The state of the output sinks for one run.

@@ -237,6 +237,32 @@ TEST(PreproPaths, DenseCallsGiveTheSameText) {
     if (!samePaths(denseProgram(seed), "dense seed " + std::to_string(seed))) failures++;
 }
 
+// Lines met again take what their rewrites gave the first time, unless
+// something those rewrites depend on has changed: the macros, the counters
+// and the source position (for lines that used them), or the budget left.
+TEST(PreproPaths, RepeatedLinesFollowWhatChanged) {
+  std::string chain;  // X1 to X40 rewrite into each other, 40 rewrites in all
+  for (int i = 1; i < 40; i++)
+    chain += "#define X" + std::to_string(i) + " X" + std::to_string(i + 1) + "\n";
+  chain += "#define X40 done\n";
+  struct { const char *name; std::string text, out; } cases[] = {
+      {"a definition between", "#define F(x) [x]\nF(1)\n#define F(x) <x>\nF(1)\n#undef F\nF(1)\n",
+       "[1]\n<1>\nF(1)\n"},
+      {"a removed newest definition", "#define G 1\n#define G 2\nG\n#undefx G\nG\n", "2\n1\n"},
+      {"counters", "#define N(x) x defEnum(0)\nN(a)\nN(a)\nN(a)\n", "a 0\na 1\na 2\n"},
+      {"line numbers", "#define L(x) x __LINE__\nL(a)\nL(a)\n", "a 2\na 3\n"},
+      {"file names", "#define W(x) x __FILE__\nW(a)\n#line 9 \"b.c\"\nW(a)\n",
+       "a \"g.c\"\na \"b.c\"\n"},
+      // The second X1 comes from the pending text of the first line's
+      // rewrite, with 41 rewrites of the budget spent: it stops after 23.
+      {"the budget", chain + "#define TWO [^X1\nX1^]\nX1\nTWO\nX1\n", "done\ndone\nX24\ndone\n"},
+  };
+  for (auto &c : cases) {
+    EXPECT_EQ(c.out, runPath(c.text, PREPRO_PLAIN, false).out) << c.name;
+    samePaths(c.text, c.name);
+  }
+}
+
 TEST(PreproPaths, RandomProgramsGiveTheSameText) {
   int failures = 0;
   for (uint64_t seed = 1; seed <= 3000 && failures < 3; seed++)
