@@ -508,3 +508,70 @@
 #define tmp252 Int:2
 #define tmp253 Int:1
 #define tmp254 Int:0
+#if 0
+
+// orka's own instructions, opcodes 124 and up: arrays of ints and of
+// doubles, and native calls that pass doubles. Their operands, besides
+// Int:, CInt: and Txt: above:
+//   Dbl:N      a double register, 0 to 255.
+//   an array   an int: the array's number, in an integer register (Int:)
+//              or, when the number is known, as a constant (CInt:).
+//              Arrays are numbered 0, 1, 2, ... in the order a run makes
+//              them, so the arrays a program makes first, before any
+//              call, have the same numbers in every function.
+//   an index   an integer register or a constant.
+// Every access checks its index against the array's element count, and a
+// frame's arrays are released when the frame is left (Lev_III).
+//
+//   NewI(d, CInt:n)      an int array of n zeroed elements; d its number
+//   NewD(d, CInt:n)      the same with doubles
+//   LdI(d, a, i)         d = element i of the int array a
+//   StI(a, i, s)         element i of the int array a = s, a register or
+//                        a constant
+//   LdD(Dbl:d, a, i)     Dbl:d = element i of the double array a
+//   StD(a, i, Dbl:s)     element i of the double array a = Dbl:s
+#endif
+#typedDef NewI(Int:, d, CInt:, n) 124, defRight(d, Int:), defRight(n, CInt:), 0
+#typedDef NewD(Int:, d, CInt:, n) 125, defRight(d, Int:), defRight(n, CInt:), 0
+#typedDef LdI(Int:, d, Int:, a, Int:, i) 126, defRight(d, Int:), defRight(a, Int:), defRight(i, Int:)
+#typedDef LdI(Int:, d, Int:, a, CInt:, i) 127, defRight(d, Int:), defRight(a, Int:), defRight(i, CInt:)
+#typedDef LdI(Int:, d, CInt:, a, Int:, i) 128, defRight(d, Int:), defRight(a, CInt:), defRight(i, Int:)
+#typedDef LdI(Int:, d, CInt:, a, CInt:, i) 129, defRight(d, Int:), defRight(a, CInt:), defRight(i, CInt:)
+#typedDef StI(Int:, a, Int:, i, Int:, s) 130, defRight(a, Int:), defRight(i, Int:), defRight(s, Int:)
+#typedDef StI(Int:, a, CInt:, i, Int:, s) 131, defRight(a, Int:), defRight(i, CInt:), defRight(s, Int:)
+#typedDef StI(CInt:, a, Int:, i, Int:, s) 132, defRight(a, CInt:), defRight(i, Int:), defRight(s, Int:)
+#typedDef StI(CInt:, a, CInt:, i, Int:, s) 133, defRight(a, CInt:), defRight(i, CInt:), defRight(s, Int:)
+#typedDef StI(Int:, a, Int:, i, CInt:, s) 134, defRight(a, Int:), defRight(i, Int:), defRight(s, CInt:)
+#typedDef StI(Int:, a, CInt:, i, CInt:, s) 135, defRight(a, Int:), defRight(i, CInt:), defRight(s, CInt:)
+#typedDef StI(CInt:, a, Int:, i, CInt:, s) 136, defRight(a, CInt:), defRight(i, Int:), defRight(s, CInt:)
+#typedDef StI(CInt:, a, CInt:, i, CInt:, s) 137, defRight(a, CInt:), defRight(i, CInt:), defRight(s, CInt:)
+#typedDef LdD(Dbl:, d, Int:, a, Int:, i) 138, defRight(d, Dbl:), defRight(a, Int:), defRight(i, Int:)
+#typedDef LdD(Dbl:, d, Int:, a, CInt:, i) 139, defRight(d, Dbl:), defRight(a, Int:), defRight(i, CInt:)
+#typedDef LdD(Dbl:, d, CInt:, a, Int:, i) 140, defRight(d, Dbl:), defRight(a, CInt:), defRight(i, Int:)
+#typedDef LdD(Dbl:, d, CInt:, a, CInt:, i) 141, defRight(d, Dbl:), defRight(a, CInt:), defRight(i, CInt:)
+#typedDef StD(Int:, a, Int:, i, Dbl:, s) 142, defRight(a, Int:), defRight(i, Int:), defRight(s, Dbl:)
+#typedDef StD(Int:, a, CInt:, i, Dbl:, s) 143, defRight(a, Int:), defRight(i, CInt:), defRight(s, Dbl:)
+#typedDef StD(CInt:, a, Int:, i, Dbl:, s) 144, defRight(a, CInt:), defRight(i, Int:), defRight(s, Dbl:)
+#typedDef StD(CInt:, a, CInt:, i, Dbl:, s) 145, defRight(a, CInt:), defRight(i, CInt:), defRight(s, Dbl:)
+#if 0
+
+// A native call whose values may be doubles: CallNativeV_NIR (146), laid
+// out like CallNative_NIR above, but each value word names an integer
+// register (Int:N gives N) or a double register (Dbl:N gives -1 - N).
+//   CallNativeV(name, v1, ..., vK)   K from 0 to 9, each value Int: or
+//                                    Dbl:; the result goes to tmp0
+// printf formats a double value with %f, %e and %g (and %F, %E, %G) as C
+// does; a native that takes integers reads a double as its truncation.
+#endif
+#typedDef orka_value(Int:, r) defRight(r, Int:)
+#typedDef orka_value(Dbl:, r) (-1-defRight(r, Dbl:))
+#define CallNativeV(n) 146, n, 0, 254
+#define CallNativeV(n, a) 146, n, 1, 254, 0, orka_value(a), 0, 0
+#define CallNativeV(n, a, b) 146, n, 2, 254, 0, orka_value(a), orka_value(b), 0
+#define CallNativeV(n, a, b, c) 146, n, 3, 254, 0, orka_value(a), orka_value(b), orka_value(c)
+#define CallNativeV(n, a, b, c, d) 146, n, 4, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), 0, 0
+#define CallNativeV(n, a, b, c, d, e) 146, n, 5, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), 0
+#define CallNativeV(n, a, b, c, d, e, f) 146, n, 6, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f)
+#define CallNativeV(n, a, b, c, d, e, f, g) 146, n, 7, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), 0, 0
+#define CallNativeV(n, a, b, c, d, e, f, g, h) 146, n, 8, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), orka_value(h), 0
+#define CallNativeV(n, a, b, c, d, e, f, g, h, i) 146, n, 9, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), orka_value(h), orka_value(i)

@@ -57,6 +57,49 @@ constexpr bool slotIs() {
   return true;
 }
 
+template <int32_t OP, int SLOT>
+constexpr bool slotIsArray() {
+  static_assert(VmOperand_isArray(VmOp_info[OP].operand[SLOT]),
+                "the handler reads an operand word as an array the opcode list does not name");
+  return true;
+}
+template <int32_t OP, int SLOT>
+constexpr bool slotIsIndex() {
+  static_assert(VmOperand_isIndex(VmOp_info[OP].operand[SLOT]),
+                "the handler reads an operand word as an index the opcode list does not name");
+  return true;
+}
+
+// Makes an array of count zeroed elements (4 or 8 bytes each) at the end
+// of the run's array memory; VM_OK or the fault that stops the run.
+int makeArray(VmMachine *m, int32_t count, bool isDouble) {
+  int32_t arrays = Buf_len(m->arrays) / (int32_t)sizeof(VmArray);
+  if (arrays >= VM_ARRAY_LIMIT) return VM_FAULT_ARRAY_COUNT;
+  int64_t bytes = ((int64_t)count * (isDouble ? 8 : 4) + 7) & ~(int64_t)7;
+  int64_t offset = Buf_len(m->memory);
+  if (count < 1 || offset + bytes > VM_MEMORY_LIMIT) return VM_FAULT_ARRAY_SIZE;
+  Buf_zeroExtend(&m->memory, offset + bytes);
+  VmArray *a = (VmArray *)Buf_push(&m->arrays, sizeof(VmArray));
+  a->offset = (int32_t)offset;
+  a->ints = isDouble ? 0 : count;
+  a->doubles = isDouble ? count : 0;
+  a->unused = 0;
+  return VM_OK;
+}
+
+// Why an element access failed its test: no such array, an array of the
+// other element type, or an index outside it (then *index and *count tell).
+[[maybe_unused]] int elementFault(const VmArray *arrays, int32_t arrayCount, int32_t h, int32_t x,
+                                  bool isDouble, int32_t *index, int32_t *count) {
+  if ((uint32_t)h >= (uint32_t)arrayCount) return VM_FAULT_NOT_ARRAY;
+  const VmArray &a = arrays[h];
+  int32_t n = isDouble ? a.doubles : a.ints;
+  if (n == 0) return isDouble ? VM_FAULT_DOUBLE_OF_INTS : VM_FAULT_INT_OF_DOUBLES;
+  *index = x;
+  *count = n;
+  return VM_FAULT_INDEX;
+}
+
 inline int32_t mul64Shr(int32_t x, int32_t y, int32_t s) {
   int64_t p = (int64_t)x * y;
   s &= 255;
@@ -99,10 +142,17 @@ int32_t execute(VmMachine *m) {
   double *D = nullptr;
   int32_t upperOffset = 0;
   int32_t icount = 0, dcount = 0, lcount = 0, ucount = m->argCount;
+  // The arrays alive and their memory; moved only by NewI_RI and NewD_RI.
+  const VmArray *arrays = (const VmArray *)m->arrays;
+  int32_t arrayCount = Buf_len(m->arrays) / (int32_t)sizeof(VmArray);
+  char *mem = m->memory;
 
 #define FAULT(code_) do { fault = (code_); goto faulted; } while (0)
 #define CK_I(x) if constexpr (CHECKED) { if ((uint32_t)(x) >= (uint32_t)icount) FAULT(VM_FAULT_INT_REG); }
 #define CK_D(x) if constexpr (CHECKED) { if ((uint32_t)(x) >= (uint32_t)dcount) FAULT(VM_FAULT_DOUBLE_REG); }
+#define CK_V(x) if constexpr (CHECKED) { \
+    if ((x) >= 0) { CK_I(x) } \
+    else if ((uint32_t)(-1 - (x)) >= (uint32_t)dcount) FAULT(VM_FAULT_DOUBLE_REG); }
 #define CK_M(x) if constexpr (CHECKED) { \
     if ((x) < 256 ? (uint32_t)(x) >= (uint32_t)lcount : (x) - 256 >= ucount) FAULT(VM_FAULT_AREA); }
 #define AREA(x) ((x) < 256 ? LA + (x) : UA + ((x) - 256))
@@ -134,7 +184,10 @@ int32_t execute(VmMachine *m) {
   if constexpr ((kind) == VM_OPND_R) { CK_I(x) } \
   else if constexpr ((kind) == VM_OPND_D) { CK_D(x) } \
   else if constexpr ((kind) == VM_OPND_M) { CK_M(x) } \
-  else if constexpr ((kind) == VM_OPND_M2) { CK_M(x) CK_M(NEXT_INDEX(x)) }
+  else if constexpr ((kind) == VM_OPND_M2) { CK_M(x) CK_M(NEXT_INDEX(x)) } \
+  else if constexpr ((kind) == VM_OPND_AI || (kind) == VM_OPND_AD) { CK_I(x) } \
+  else if constexpr ((kind) == VM_OPND_XR) { CK_I(x) } \
+  else if constexpr ((kind) == VM_OPND_V) { CK_V(x) }
 #define OPERANDS(name) \
   CK_KIND(VmOp_info[name].operand[0], a) \
   CK_KIND(VmOp_info[name].operand[1], b) \
@@ -152,6 +205,27 @@ int32_t execute(VmMachine *m) {
 // says (for doubles the word C is a single-precision immediate).
 #define X_INT(n) (VmOp_info[n].operand[2] == VM_OPND_R ? I[c] : c)
 #define X_DBL(n) (VmOp_info[n].operand[2] == VM_OPND_D ? D[c] : F(c))
+// An array operand: the number in register s (AI, AD) or the word itself
+// (GI, GD); an index operand likewise (XR, XI).
+#define ARRAY_AT(n, s) ((void)slotIsArray<n, SLOT_##s>(), \
+    KIND_IS(n, s, VM_OPND_AI) || KIND_IS(n, s, VM_OPND_AD) ? I[s] : s)
+#define INDEX_AT(n, s) ((void)slotIsIndex<n, SLOT_##s>(), KIND_IS(n, s, VM_OPND_XR) ? I[s] : s)
+#define KIND_IS(n, s, kind) (VmOp_info[n].operand[SLOT_##s] == (kind))
+// Every element access, proven program or not, tests the array number and
+// the index: an index outside the array (or an array of the other element
+// type, whose count for this type is 0) stops the run. A benchmark build
+// may leave the test out to measure what it costs.
+#ifdef ORKA_VM_UNCHECKED_INDEX
+#define CK_ELEMENT(h, x, count, isDouble)
+#else
+#define CK_ELEMENT(h, x, count, isDouble) \
+  if ((uint32_t)(h) >= (uint32_t)arrayCount || (uint32_t)(x) >= (uint32_t)arrays[h].count) { \
+    fault = elementFault(arrays, arrayCount, h, x, isDouble, &m->faultIndex, &m->faultCount); \
+    goto faulted; \
+  }
+#endif
+#define INT_ELEMENT(h, x) (((int32_t *)(mem + arrays[h].offset))[x])
+#define DOUBLE_ELEMENT(h, x) (((double *)(mem + arrays[h].offset))[x])
 // Words of the continuation groups of the instruction at ip - 4.
 #define MORE_WORDS(name) (4 * (VmOp_info[name].groups - 1))
 
@@ -189,6 +263,44 @@ int32_t execute(VmMachine *m) {
 #define DBL_OP(name, expr) vmcase(name) { OPERANDS(name) double x = DREG(name, b), y = X_DBL(name); DREG(name, a) = (expr); } vmbreak;
 #define DSET(name, rel) vmcase(name) { OPERANDS(name) REG(name, a) = DREG(name, b) rel X_DBL(name); } vmbreak;
 #define DBRANCH(name, rel) vmcase(name) { OPERANDS(name) if (DREG(name, b) rel X_DBL(name)) JUMP(a); } vmbreak;
+// Element loads (A the destination, B the array, C the index) and stores
+// (A the array, B the index, C the value).
+#define ELEMENT_TYPE_IS(name, slot, isDouble) \
+  static_assert(VmOperand_isDoubleArray(VmOp_info[name].operand[slot]) == (isDouble), \
+                "the handler's element type is not the array's");
+#define LOAD_INT(name) vmcase(name) { \
+    OPERANDS(name) ELEMENT_TYPE_IS(name, SLOT_b, false) \
+    int32_t h = ARRAY_AT(name, b), x = INDEX_AT(name, c); \
+    CK_ELEMENT(h, x, ints, false) \
+    REG(name, a) = INT_ELEMENT(h, x); \
+  } vmbreak;
+#define STORE_INT(name) vmcase(name) { \
+    OPERANDS(name) ELEMENT_TYPE_IS(name, SLOT_a, false) \
+    int32_t h = ARRAY_AT(name, a), x = INDEX_AT(name, b); \
+    CK_ELEMENT(h, x, ints, false) \
+    INT_ELEMENT(h, x) = X_INT(name); \
+  } vmbreak;
+#define LOAD_DOUBLE(name) vmcase(name) { \
+    OPERANDS(name) ELEMENT_TYPE_IS(name, SLOT_b, true) \
+    int32_t h = ARRAY_AT(name, b), x = INDEX_AT(name, c); \
+    CK_ELEMENT(h, x, doubles, true) \
+    DREG(name, a) = DOUBLE_ELEMENT(h, x); \
+  } vmbreak;
+#define STORE_DOUBLE(name) vmcase(name) { \
+    OPERANDS(name) ELEMENT_TYPE_IS(name, SLOT_a, true) \
+    int32_t h = ARRAY_AT(name, a), x = INDEX_AT(name, b); \
+    CK_ELEMENT(h, x, doubles, true) \
+    DOUBLE_ELEMENT(h, x) = DREG(name, c); \
+  } vmbreak;
+#define NEW_ARRAY(name, isDouble) vmcase(name) { \
+    OPERANDS(name) \
+    static_assert(VmOp_info[name].operand[1] == VM_OPND_S, "the element count is B"); \
+    int made = makeArray(m, b, isDouble); \
+    if (made != VM_OK) FAULT(made); \
+    arrays = (const VmArray *)m->arrays; \
+    mem = m->memory; \
+    REG(name, a) = arrayCount++; \
+  } vmbreak;
 
   for (;;) {
     FETCH();
@@ -315,7 +427,11 @@ int32_t execute(VmMachine *m) {
         int64_t evenA = ((int64_t)a + 1) & ~(int64_t)1, evenC = ((int64_t)c + 1) & ~(int64_t)1;
         int64_t len = Buf_len(m->store);
         int64_t size = 4 * (evenA + evenC) + 8 * (int64_t)b;
-        if (len + size > VM_STORE_LIMIT) FAULT(VM_FAULT_FRAME_SIZE);
+        // A frame that cannot fit is too large; one that no longer fits
+        // above the frames entered before it is one nesting too many.
+        if (size > VM_STORE_LIMIT - len)
+          FAULT(depth > 0 && size <= VM_STORE_LIMIT - m->argCount * 4 ? VM_FAULT_FRAME_DEPTH
+                                                                   : VM_FAULT_FRAME_SIZE);
         if (depth >= VM_FRAME_LIMIT) FAULT(VM_FAULT_FRAME_DEPTH);
         fr = (VmFrame *)Buf_push(&m->frames, sizeof(VmFrame));
         fr->savedLength = fr->intOffset = (int32_t)len;
@@ -327,6 +443,8 @@ int32_t execute(VmMachine *m) {
         fr->doubleCount = b;
         fr->localCount = c;
         fr->savedUpperCount = ucount;
+        fr->savedArrayCount = arrayCount;
+        fr->savedMemoryLength = Buf_len(m->memory);
         Buf_setLen(&m->store, len + size);
         if (size > 0) std::memset(m->store + len, 0, (size_t)size);
         depth++;
@@ -337,6 +455,9 @@ int32_t execute(VmMachine *m) {
       vmcase(Lev_III) {
         if (depth == 0) FAULT(VM_FAULT_LEV_NO_FRAME);
         if (depth > 1 && fr[-1].returnPc < 0) FAULT(VM_FAULT_LEV_NO_CALL);
+        arrayCount = fr->savedArrayCount;  // the frame's arrays go with it
+        Buf_truncate(&m->arrays, (int64_t)arrayCount * (int64_t)sizeof(VmArray));
+        Buf_truncate(&m->memory, fr->savedMemoryLength);
         Buf_setLen(&m->store, fr->savedLength);
         Buf_truncate(&m->frames, Buf_len(m->frames) - (int64_t)sizeof(VmFrame));
         if (--depth == 0) goto leftOutermost;
@@ -380,6 +501,42 @@ int32_t execute(VmMachine *m) {
       DBRANCH(Jgt_TDF, >) DBRANCH(Jgt_TDD, >)
       DBRANCH(Jeq_TDF, ==) DBRANCH(Jeq_TDD, ==)
       DBRANCH(Jne_TDF, !=) DBRANCH(Jne_TDD, !=)
+
+      NEW_ARRAY(NewI_RI, false) NEW_ARRAY(NewD_RI, true)
+      LOAD_INT(LdI_RAX) LOAD_INT(LdI_RAI) LOAD_INT(LdI_RGX) LOAD_INT(LdI_RGI)
+      STORE_INT(StI_AXR) STORE_INT(StI_AIR) STORE_INT(StI_GXR) STORE_INT(StI_GIR)
+      STORE_INT(StI_AXI) STORE_INT(StI_AII) STORE_INT(StI_GXI) STORE_INT(StI_GII)
+      LOAD_DOUBLE(LdD_DAX) LOAD_DOUBLE(LdD_DAI) LOAD_DOUBLE(LdD_DGX) LOAD_DOUBLE(LdD_DGI)
+      STORE_DOUBLE(StD_AXD) STORE_DOUBLE(StD_AID) STORE_DOUBLE(StD_GXD) STORE_DOUBLE(StD_GID)
+
+      // A native call whose values may be doubles: like opcode 61, but each
+      // value word names an integer register, or (negative) a double one.
+      vmcase(CallNativeV_NIR) {
+        int32_t groups = VmOp_groups(CallNativeV_NIR, b);
+        if (groups == 0) FAULT(VM_FAULT_NATIVE_ARGS);
+        int native = Vm_nativeIndex(a);
+        if (native < 0) FAULT(VM_FAULT_NOT_NATIVE);
+        if (ip + 4 * (groups - 1) > codeEnd) FAULT(VM_FAULT_OFF_END);
+        constexpr const VmOperand *more = VmOp_info[CallNativeV_NIR].more;
+        static_assert(more[0] == VM_OPND_V && more[1] == VM_OPND_V && more[2] == VM_OPND_V,
+                      "native values are integer or double registers");
+        VmValue values[9];
+        int32_t passed = 3 * (groups - 1);
+        for (int32_t e = 0; e < groups - 1; e++) {
+          const int32_t *w = ip + 4 * e;
+          CK_KIND(more[0], w[1]) CK_KIND(more[1], w[2]) CK_KIND(more[2], w[3])
+          for (int k = 0; k < 3; k++)
+            values[3 * e + k] = w[1 + k] >= 0 ? VmValue{false, I[w[1 + k]], 0.0}
+                                              : VmValue{true, 0, D[-1 - w[1 + k]]};
+        }
+        OPERANDS(CallNativeV_NIR)
+        int nativeFault = VM_OK;
+        int32_t r = Vm_callNativeValues(m->host, native, values, b < 0 ? passed : b, m->bounded,
+                                        &nativeFault);
+        if (nativeFault) FAULT(nativeFault);
+        REG(CallNativeV_NIR, c) = r;
+        ip += 4 * (groups - 1);
+      } vmbreak;
 
       // The two groups after the words: execution ran off the end.
       vmcase(VM_OPCODE_COUNT) FAULT(VM_FAULT_OFF_END);

@@ -17,6 +17,21 @@ struct VmFrame {
   int32_t savedUpperOffset;  // upper area to restore when that call returns
   int32_t intCount, doubleCount, localCount;  // as given to Ent
   int32_t savedUpperCount;   // words of the upper area to restore
+  // The arrays made before the frame was entered, and the bytes of array
+  // memory they take: Lev releases every array the frame made.
+  int32_t savedArrayCount, savedMemoryLength;
+};
+
+// One array a run has made (NewI_RI, NewD_RI). Its elements lie in the
+// run's array memory from byte `offset` on. An int array has `ints`
+// elements and `doubles` = 0, a double array the other way round, so an
+// access compares its index with one count and an access of the wrong
+// element type fails the same test.
+struct VmArray {
+  int32_t offset;
+  int32_t ints;
+  int32_t doubles;
+  int32_t unused;  // keeps records 16 bytes: an array number scales by a shift
 };
 
 // Limits that keep a runaway program from exhausting memory: Ent stops the
@@ -25,6 +40,8 @@ enum : int32_t {
   VM_STORE_LIMIT = 1 << 28,   // bytes of all frames and the argument area
   VM_FRAME_LIMIT = 1 << 20,   // nested frames
   VM_DENSE_LABELS = 1 << 22,  // label numbers held in the direct table
+  VM_MEMORY_LIMIT = 1 << 28,  // bytes of the elements of all arrays
+  VM_ARRAY_LIMIT = 1 << 22,   // arrays alive at once
 };
 
 struct VmMachine {
@@ -40,6 +57,11 @@ struct VmMachine {
   Buf sparse;
   Buf store;   // argument area, then one block per frame
   Buf frames;  // VmFrame records, the current one last
+  // The arrays alive, numbered by their place in `arrays` (VmArray
+  // records, the one made last at the end), and the memory holding their
+  // elements, every array 8-byte aligned and zeroed when made.
+  Buf arrays;
+  Buf memory;
   int32_t argCount;
   VmHost *host;  // what the natives use: texts, png: state, the window
   // Every register and frame-area operand of the program was proven inside
@@ -52,6 +74,8 @@ struct VmMachine {
   bool leftOutermost;  // the run ended by leaving its outermost frame
   int fault;
   int32_t faultWord;
+  // For VM_FAULT_INDEX: the index and the element count of the array.
+  int32_t faultIndex, faultCount;
 };
 
 // Executes from word 0 until Halt, the outermost Lev or a fault; returns

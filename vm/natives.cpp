@@ -4,6 +4,7 @@
 #include "vm/natives.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,19 +33,57 @@ const char *readDigits(const char *p, int32_t *v) {
   return p;
 }
 
+// Truncation toward zero; NaN and every value whose truncation does not fit
+// give -2147483648 (as the machine's conversion of a double to an integer).
+int32_t truncated(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return (int32_t)v;
+}
+
+int32_t intOf(const VmValue &v) { return v.isDouble ? truncated(v.d) : v.i; }
+
+// An infinity or a NaN, spelled the same on every platform: sign, then
+// "inf" or "nan" (upper case for the upper-case conversions), padded with
+// blanks to the width; precision and the 0 and # flags do not apply.
+void formatNonFinite(Buf *out, double v, char conv, bool left, bool plus, bool space,
+                     int32_t width) {
+  char text[8];
+  int n = 0;
+  if (std::signbit(v)) text[n++] = '-';
+  else if (plus) text[n++] = '+';
+  else if (space) text[n++] = ' ';
+  bool upper = conv >= 'A' && conv <= 'Z';
+  const char *word = std::isnan(v) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+  std::memcpy(text + n, word, 3);
+  n += 3;
+  int32_t pad = width > n ? width - n : 0;
+  if (!left) for (int32_t i = 0; i < pad; i++) Buf_append(out, " ", 1);
+  Buf_append(out, text, n);
+  if (left) for (int32_t i = 0; i < pad; i++) Buf_append(out, " ", 1);
+}
+
 }  // namespace
+
+int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int32_t count) {
+  Buf typed = Buf_empty;
+  for (int32_t i = 0; i < count; i++)
+    *(VmValue *)Buf_push(&typed, sizeof(VmValue)) = VmValue{false, values[i], 0.0};
+  int32_t n = Vm_formatPrintfValues(host, out, (const VmValue *)typed, count);
+  Buf_free(&typed);
+  return n;
+}
 
 // Each conversion is rebuilt as a format of its own and formatted with
 // exactly one argument of the type the conversion expects, so nothing in
 // the format text can make the library read arguments that are not there.
-// Length modifiers other than h and hh are dropped: every value is a
-// 32-bit word.
-int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int32_t count) {
+// Length modifiers other than h and hh are dropped: every integer value is
+// a 32-bit word and every floating one a double.
+int32_t Vm_formatPrintfValues(const VmHost *host, Buf *out, const VmValue *values, int32_t count) {
   int32_t start = Buf_len(*out);
-  const char *p = count > 0 ? VmHost_wordText(host, values[0]) : nullptr;
+  const char *p = count > 0 ? VmHost_wordText(host, intOf(values[0])) : nullptr;
   if (!p) return 0;
   int32_t next = 1;
-  auto take = [&]() -> int32_t { return next < count ? values[next++] : (next++, 0); };
+  auto take = [&]() -> int32_t { return next < count ? intOf(values[next++]) : (next++, 0); };
   while (*p) {
     if (*p != '%') {
       const char *q = std::strchr(p, '%');
@@ -71,11 +110,13 @@ int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int
       }
     }
     int32_t width = -1, precision = -1;
+    bool left = seen[0];
     if (*p == '*') {
       p++;
       int64_t w = take();
       if (w < 0) {
         if (!seen[0]) spec[len++] = '-';
+        left = true;
         w = -w;
       }
       width = clampField(w);
@@ -126,7 +167,20 @@ int32_t Vm_formatPrintf(const VmHost *host, Buf *out, const int32_t *values, int
       case 'n':  // never writes anywhere; its value is used up
         take();
         break;
-      default:  // floating and pointer conversions have no value here
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        if (next < count && values[next].isDouble) {
+          double v = values[next++].d;
+          if (std::isfinite(v)) {
+            std::snprintf(spec + len, sizeof spec - len, "%c", c);
+            Buf_printf(out, spec, v);
+          } else {
+            formatNonFinite(out, v, c, left, seen[1], seen[2], width);
+          }
+          break;
+        }
+        Buf_append(out, conv, p - conv);  // no double to format: as written
+        break;
+      default:  // pointer conversions, and the rest, have no value here
         Buf_append(out, conv, p - conv);
         break;
     }
@@ -138,9 +192,9 @@ namespace {
 
 // The text is made in a buffer of the call's own: nothing allocated
 // outlives the call.
-int32_t nativePrintf(const VmHost *host, const int32_t *values, int32_t count) {
+int32_t nativePrintf(const VmHost *host, const VmValue *values, int32_t count) {
   Buf text = Buf_empty;
-  int32_t n = Vm_formatPrintf(host, &text, values, count);
+  int32_t n = Vm_formatPrintfValues(host, &text, values, count);
   bool failed = n > 0 && std::fwrite(text, 1, (size_t)n, stdout) != (size_t)n;
   Buf_free(&text);
   return failed ? -1 : n;
@@ -237,8 +291,18 @@ void nativeWaitInf(VmHost *host, bool bounded, int *fault) {
 
 int32_t Vm_callNative(VmHost *host, int index, const int32_t *values, int32_t count, bool bounded,
                       int *fault) {
+  Buf typed = Buf_empty;
+  for (int32_t i = 0; i < count; i++)
+    *(VmValue *)Buf_push(&typed, sizeof(VmValue)) = VmValue{false, values[i], 0.0};
+  int32_t r = Vm_callNativeValues(host, index, (const VmValue *)typed, count, bounded, fault);
+  Buf_free(&typed);
+  return r;
+}
+
+int32_t Vm_callNativeValues(VmHost *host, int index, const VmValue *values, int32_t count,
+                            bool bounded, int *fault) {
   int32_t v[3];
-  for (int i = 0; i < 3; i++) v[i] = i < count ? values[i] : 0;
+  for (int i = 0; i < 3; i++) v[i] = i < count ? intOf(values[i]) : 0;
   switch (index) {
     case VM_PRINTF: return nativePrintf(host, values, count);
     case VM_OPEN_WIN: nativeOpenWin(host, v[0], v[1]); return 0;

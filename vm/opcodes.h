@@ -20,7 +20,18 @@
 //   I  integer immediate         F  single-precision immediate
 //   Q  half of a double immediate (B low, C high)
 //   N  native word               K  native argument count
+//   S  element count of a new array (checked when executed)
+//   AI an integer register holding an int array (the array's number)
+//   AD an integer register holding a double array
+//   GI the number of an int array     GD the number of a double array
+//   XR an integer register holding an element index
+//   XI an element index
+//   V  a native argument: integer register r (r >= 0) or double register
+//      d, written as -1 - d
 //   _  ignored
+// Registers are checked against the frame unless the program is proven;
+// arrays and element indexes (AI, AD, GI, GD, XR, XI) are checked against
+// the arrays the run has made at every access, proven or not.
 // Flows: NEXT (the group after the instruction), JUMP (always to label A),
 // BRANCH (to label A when the relation holds), CALL (the routine at label
 // A), LEAVE (Lev: back to the caller or the end of the run), HALT.
@@ -156,7 +167,31 @@
   X(Jeq_TDF,         120,   T,  D,  F,  1,      _, _, _,  BRANCH) \
   X(Jeq_TDD,         121,   T,  D,  D,  1,      _, _, _,  BRANCH) \
   X(Jne_TDF,         122,   T,  D,  F,  1,      _, _, _,  BRANCH) \
-  X(Jne_TDD,         123,   T,  D,  D,  1,      _, _, _,  BRANCH)
+  X(Jne_TDD,         123,   T,  D,  D,  1,      _, _, _,  BRANCH) \
+  /* orka's own: arrays, and native calls that pass doubles */ \
+  X(NewI_RI,         124,   R,  S,  _,  1,      _, _, _,  NEXT)   \
+  X(NewD_RI,         125,   R,  S,  _,  1,      _, _, _,  NEXT)   \
+  X(LdI_RAX,         126,   R,  AI, XR, 1,      _, _, _,  NEXT)   \
+  X(LdI_RAI,         127,   R,  AI, XI, 1,      _, _, _,  NEXT)   \
+  X(LdI_RGX,         128,   R,  GI, XR, 1,      _, _, _,  NEXT)   \
+  X(LdI_RGI,         129,   R,  GI, XI, 1,      _, _, _,  NEXT)   \
+  X(StI_AXR,         130,   AI, XR, R,  1,      _, _, _,  NEXT)   \
+  X(StI_AIR,         131,   AI, XI, R,  1,      _, _, _,  NEXT)   \
+  X(StI_GXR,         132,   GI, XR, R,  1,      _, _, _,  NEXT)   \
+  X(StI_GIR,         133,   GI, XI, R,  1,      _, _, _,  NEXT)   \
+  X(StI_AXI,         134,   AI, XR, I,  1,      _, _, _,  NEXT)   \
+  X(StI_AII,         135,   AI, XI, I,  1,      _, _, _,  NEXT)   \
+  X(StI_GXI,         136,   GI, XR, I,  1,      _, _, _,  NEXT)   \
+  X(StI_GII,         137,   GI, XI, I,  1,      _, _, _,  NEXT)   \
+  X(LdD_DAX,         138,   D,  AD, XR, 1,      _, _, _,  NEXT)   \
+  X(LdD_DAI,         139,   D,  AD, XI, 1,      _, _, _,  NEXT)   \
+  X(LdD_DGX,         140,   D,  GD, XR, 1,      _, _, _,  NEXT)   \
+  X(LdD_DGI,         141,   D,  GD, XI, 1,      _, _, _,  NEXT)   \
+  X(StD_AXD,         142,   AD, XR, D,  1,      _, _, _,  NEXT)   \
+  X(StD_AID,         143,   AD, XI, D,  1,      _, _, _,  NEXT)   \
+  X(StD_GXD,         144,   GD, XR, D,  1,      _, _, _,  NEXT)   \
+  X(StD_GID,         145,   GD, XI, D,  1,      _, _, _,  NEXT)   \
+  X(CallNativeV_NIR, 146,   N,  K,  R,  N,      V, V, V,  NEXT)
 // clang-format on
 
 // What an operand word is (the kinds of the list, prefixed).
@@ -173,7 +208,23 @@ enum VmOperand : uint8_t {
   VM_OPND_Q,
   VM_OPND_N,
   VM_OPND_K,
+  VM_OPND_S,
+  VM_OPND_AI,
+  VM_OPND_AD,
+  VM_OPND_GI,
+  VM_OPND_GD,
+  VM_OPND_XR,
+  VM_OPND_XI,
+  VM_OPND_V,
 };
+
+// Whether an operand kind names an array (in a register or by number), and
+// which element type it holds.
+constexpr bool VmOperand_isArray(VmOperand k) {
+  return k == VM_OPND_AI || k == VM_OPND_AD || k == VM_OPND_GI || k == VM_OPND_GD;
+}
+constexpr bool VmOperand_isIndex(VmOperand k) { return k == VM_OPND_XR || k == VM_OPND_XI; }
+constexpr bool VmOperand_isDoubleArray(VmOperand k) { return k == VM_OPND_AD || k == VM_OPND_GD; }
 
 enum VmFlow : uint8_t {
   VM_FLOW_NEXT,
@@ -225,6 +276,19 @@ consteval bool VmOp_listIsConsistent() {
     // The count rule reads its count in B, the native in A.
     if ((o.groups == VM_GROUPS_N) != (o.operand[1] == VM_OPND_K)) return false;
     if ((o.operand[0] == VM_OPND_N) != (o.operand[1] == VM_OPND_K)) return false;
+    // An element access names one array and one index; a native value
+    // word only stands in continuation groups of a native call.
+    int arrays = 0, indexes = 0;
+    for (VmOperand k : o.operand) {
+      arrays += VmOperand_isArray(k);
+      indexes += VmOperand_isIndex(k);
+      if (k == VM_OPND_V) return false;
+    }
+    if (arrays > 1 || arrays != indexes) return false;
+    for (VmOperand k : o.more)
+      if (VmOperand_isArray(k) || VmOperand_isIndex(k) ||
+          (k == VM_OPND_V && o.groups != VM_GROUPS_N))
+        return false;
   }
   return true;
 }

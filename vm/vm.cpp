@@ -82,7 +82,11 @@ bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const FrameShape &
     case VM_OPND_M: return areaIndexOk(x, s);
     case VM_OPND_M2: return x < INT32_MAX && areaIndexOk(x, s) && areaIndexOk(x + 1, s);
     case VM_OPND_T: return x >= 0 && x < m->labelCount && m->labels[x] >= 0;
-    default: return true;  // immediates and words checked when executed
+    // Registers holding arrays and indexes; what they hold is checked at
+    // every access.
+    case VM_OPND_AI: case VM_OPND_AD: case VM_OPND_XR: return x >= 0 && x < s.ints;
+    case VM_OPND_V: return x >= 0 ? x < s.ints : -1 - x < s.doubles;
+    default: return true;  // immediates, array numbers and indexes checked when executed
   }
 }
 
@@ -147,14 +151,16 @@ void release(VmMachine *m) {
   Buf_free(&m->sparse);
   Buf_free(&m->store);
   Buf_free(&m->frames);
+  Buf_free(&m->arrays);
+  Buf_free(&m->memory);
 }
 
 int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
                      int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
-                     int32_t *faultWord) {
+                     int32_t *faultWord, VmFaultDetail *detail) {
   VmMachine m;
   std::memset(&m, 0, sizeof m);
-  m.sparse = m.store = m.frames = Buf_empty;
+  m.sparse = m.store = m.frames = m.arrays = m.memory = Buf_empty;
   m.host = host;
   m.bounded = bounded;
   m.budget = maxInstructions < 0 ? -1 : maxInstructions;
@@ -162,6 +168,7 @@ int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t arg
   if (argCount < 0 || !args) argCount = 0;
   *fault = VM_OK;
   *faultWord = 0;
+  *detail = {0, 0};
   if ((int64_t)argCount * 4 + 4 > VM_STORE_LIMIT) {
     *fault = VM_FAULT_FRAME_SIZE;
     return 0;
@@ -181,6 +188,7 @@ int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t arg
   if (m.fault) {
     *fault = m.fault;
     *faultWord = m.faultWord;
+    *detail = {m.faultIndex, m.faultCount};
   } else if (m.leftOutermost) {
     result = argCount > 0 ? ((int32_t *)m.store)[0] : 0;
     if (argCount > 0) std::memcpy(args, m.store, (size_t)argCount * 4);
@@ -193,13 +201,14 @@ int32_t runOn(VmHost *host, const int32_t *words, int32_t wordCount, int32_t arg
 // then know no texts, and what they leave is released with the run.
 int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCount,
                    int32_t *args, int64_t maxInstructions, bool bounded, int *fault,
-                   int32_t *faultWord) {
+                   int32_t *faultWord, VmFaultDetail *detail) {
   if (host)
-    return runOn(host, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord);
+    return runOn(host, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord,
+                 detail);
   VmHost own;
   VmHost_init(&own);
-  int32_t result =
-      runOn(&own, words, wordCount, argCount, args, maxInstructions, bounded, fault, faultWord);
+  int32_t result = runOn(&own, words, wordCount, argCount, args, maxInstructions, bounded, fault,
+                         faultWord, detail);
   VmHost_release(&own);
   return result;
 }
@@ -209,7 +218,7 @@ int32_t run(VmHost *host, const int32_t *words, int32_t wordCount, int32_t argCo
 bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount) {
   VmMachine m;
   std::memset(&m, 0, sizeof m);
-  m.sparse = m.store = m.frames = Buf_empty;
+  m.sparse = m.store = m.frames = m.arrays = m.memory = Buf_empty;
   if (wordCount < 0 || !words) wordCount = 0;
   m.argCount = argCount < 0 ? 0 : argCount;
   findLabels(&m, words, wordCount);
@@ -220,21 +229,25 @@ bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount) {
 }
 
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
-                      int64_t maxInstructions, int *fault, int32_t *faultWord, VmHost *host) {
+                      int64_t maxInstructions, int *fault, int32_t *faultWord, VmHost *host,
+                      VmFaultDetail *detail) {
   int ignoredFault;
   int32_t ignoredWord;
+  VmFaultDetail ignoredDetail;
   return run(host, words, wordCount, argCount, args, maxInstructions, true,
-             fault ? fault : &ignoredFault, faultWord ? faultWord : &ignoredWord);
+             fault ? fault : &ignoredFault, faultWord ? faultWord : &ignoredWord,
+             detail ? detail : &ignoredDetail);
 }
 
 int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_t *args,
                VmHost *host, const VmSourceMap *map) {
   int fault;
   int32_t word;
-  int32_t result = run(host, words, wordCount, argCount, args, -1, false, &fault, &word);
+  VmFaultDetail detail;
+  int32_t result = run(host, words, wordCount, argCount, args, -1, false, &fault, &word, &detail);
   if (fault) {
     Buf message = Buf_empty;
-    Vm_faultMessage(&message, fault, word, map);
+    Vm_faultMessage(&message, fault, word, map, &detail);
     std::fflush(stdout);
     std::fwrite(message, 1, (size_t)Buf_len(message), stderr);
     std::fflush(stderr);
@@ -244,14 +257,16 @@ int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_
   return result;
 }
 
-void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map) {
+void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map,
+                     const VmFaultDetail *detail) {
   const char *name;
   int32_t nameLen, line;
+  Buf_append(out, "vm: ", 4);
+  Vm_describeFault(out, fault, detail);
   if (VmSourceMap_find(map, word, &name, &nameLen, &line))
-    Buf_printf(out, "vm: %s at %.*s:%d (word %d)\n", Vm_faultText(fault), (int)nameLen, name,
-               (int)line, (int)word);
+    Buf_printf(out, " at %.*s:%d (word %d)\n", (int)nameLen, name, (int)line, (int)word);
   else
-    Buf_printf(out, "vm: %s at word %d\n", Vm_faultText(fault), (int)word);
+    Buf_printf(out, " at word %d\n", (int)word);
 }
 
 const char *Vm_faultText(int fault) {
@@ -273,6 +288,19 @@ const char *Vm_faultText(int fault) {
       "too many nested frames",
       "instruction limit reached",
       "waitInf reached",
+      "index out of range",
+      "indexed access to a word that is not an array",
+      "int access to an array of doubles",
+      "double access to an array of ints",
+      "array size out of range",
+      "too many arrays",
   };
   return fault >= 0 && fault < VM_FAULT_COUNT ? texts[fault] : "unknown fault";
+}
+
+void Vm_describeFault(Buf *out, int fault, const VmFaultDetail *detail) {
+  if (fault == VM_FAULT_INDEX && detail)
+    Buf_printf(out, "index %d out of range 0..%d", (int)detail->index, (int)detail->count - 1);
+  else
+    Buf_append(out, Vm_faultText(fault), -1);
 }

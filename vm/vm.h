@@ -28,7 +28,19 @@ enum VmFault {
   VM_FAULT_FRAME_DEPTH,    // too many nested frames
   VM_FAULT_LIMIT,          // the instruction bound of Vm_runBounded ran out
   VM_FAULT_WAIT_INF,       // waitInf in a bounded run, which must not wait
+  VM_FAULT_INDEX,          // element index outside its array
+  VM_FAULT_NOT_ARRAY,      // array operand that names no array alive
+  VM_FAULT_INT_OF_DOUBLES,  // int element access to a double array
+  VM_FAULT_DOUBLE_OF_INTS,  // double element access to an int array
+  VM_FAULT_ARRAY_SIZE,     // new array with a count below 1 or past the memory limit
+  VM_FAULT_ARRAY_COUNT,    // too many arrays alive at once
   VM_FAULT_COUNT
+};
+
+// What a fault found beyond its kind: for VM_FAULT_INDEX the index and the
+// array's element count.
+struct VmFaultDetail {
+  int32_t index, count;
 };
 
 // Runs the words and returns the result: the word A of Halt, or argument
@@ -44,10 +56,12 @@ int32_t Vm_run(const int32_t *words, int32_t wordCount, int32_t argCount, int32_
 // Like Vm_run, but never ends the process: a fault, waitInf or the bound of
 // maxInstructions executed groups (negative: no bound) stops the run, which
 // returns 0 with *fault set (and *faultWord, the index of the instruction's
-// first word); either pointer may be absent. On a normal end *fault is VM_OK.
+// first word, and *detail); any pointer may be absent. On a normal end
+// *fault is VM_OK.
 int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
                       int32_t *args, int64_t maxInstructions, int *fault,
-                      int32_t *faultWord = nullptr, VmHost *host = nullptr);
+                      int32_t *faultWord = nullptr, VmHost *host = nullptr,
+                      VmFaultDetail *detail = nullptr);
 
 // Whether a run of the words with argCount argument words is proven before
 // it starts (no operand can leave its frame, so the loop checks none) rather
@@ -56,7 +70,12 @@ int32_t Vm_runBounded(const int32_t *words, int32_t wordCount, int32_t argCount,
 bool Vm_proves(const int32_t *words, int32_t wordCount, int32_t argCount);
 
 const char *Vm_faultText(int fault);
+// Appends what went wrong as the fault messages say it: the fault's text,
+// or for an index fault with its detail "index 10 out of range 0..9".
+void Vm_describeFault(Buf *out, int fault, const VmFaultDetail *detail);
 // Appends the message of a fault at a word, with its newline:
 // "vm: <fault> at <name>:<line> (word <index>)" when the map knows the
-// word's source line, "vm: <fault> at word <index>" otherwise.
-void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map = nullptr);
+// word's source line, "vm: <fault> at word <index>" otherwise; <fault> as
+// Vm_describeFault tells it with the detail, when there is one.
+void Vm_faultMessage(Buf *out, int fault, int32_t word, const VmSourceMap *map = nullptr,
+                     const VmFaultDetail *detail = nullptr);

@@ -15,7 +15,12 @@
 namespace {
 
 // The frame every program runs in, and its argument words.
-const int32_t INTS = 8, DOUBLES = 4, LOCALS = 24, ARGS = 24;
+const int32_t INTS = 8, DOUBLES = 4, LOCALS = 40, ARGS = 40;
+// Arrays: number 2 holds ints and number 3 doubles, ELEMS elements each
+// (0 and 1 are one-element arrays, so that the numbers differ from the
+// registers' values). Register 0 holds 2, register 1 holds 3, register 2
+// the last index (4), register 3 one past it and register 7 holds -1.
+const int32_t ELEMS = 5, INT_ARRAY = 2, DOUBLE_ARRAY = 3;
 // Labels: after the instruction (its jumps land there either way), the
 // routine that Call_T calls, and the one that Lbl_T defines.
 const int32_t AFTER = 1, ROUTINE = 2, DEFINED = 3;
@@ -35,6 +40,14 @@ int32_t validWord(int32_t op, VmOperand kind, int slot) {
     case VM_OPND_Q: return slot == 1 ? 0 : 0x3FF80000;  // 1.5
     case VM_OPND_N: return Vm_nativeWord(VM_FLUSH_WIN);  // no window: does nothing
     case VM_OPND_K: return 9;  // the widest form: every continuation word is read
+    case VM_OPND_S: return 3;
+    case VM_OPND_AI: return 0;
+    case VM_OPND_AD: return 1;
+    case VM_OPND_GI: return INT_ARRAY;
+    case VM_OPND_GD: return DOUBLE_ARRAY;
+    case VM_OPND_XR: return 2;
+    case VM_OPND_XI: return slot == 1 ? 0 : ELEMS - 1;
+    case VM_OPND_V: return slot % 2 ? (slot + 1) % INTS : -1 - slot % DOUBLES;
     default: return 0;
   }
 }
@@ -58,9 +71,12 @@ std::vector<int32_t> instruction(int32_t op) {
 VmProgram setUp() {
   VmProgram p;
   p.ent(INTS, DOUBLES, LOCALS);
-  for (int32_t r = 0; r < INTS; r++) p.op(Let_RI, r, r + 2);
+  p.op(NewI_RI, 0, 1).op(NewD_RI, 0, 1).op(NewI_RI, 0, ELEMS).op(NewD_RI, 0, ELEMS);
+  for (int32_t r = 0; r < INTS; r++) p.op(Let_RI, r, r == INTS - 1 ? -1 : r + 2);
   for (int32_t d = 0; d < DOUBLES; d++) p.loadDouble(d, 1.5 + d);
   for (int32_t k = 0; k < 8; k++) p.op(Put_MI, k, 100 + k);
+  for (int32_t k = 0; k < ELEMS; k++)
+    p.op(StI_GII, INT_ARRAY, k, 200 + k).op(StD_GID, DOUBLE_ARRAY, k, k % DOUBLES);
   return p;
 }
 
@@ -74,6 +90,10 @@ VmProgram frame(const std::vector<int32_t> &insn, bool checked) {
   for (int32_t r = 0; r < INTS; r++) p.op(Put_MR, 256 + r, r);
   for (int32_t d = 0; d < DOUBLES; d++) p.op(Put_MD, 256 + INTS + 2 * d, d);
   for (int32_t k = 0; k < 8; k++) p.op(Get_RM, 0, k).op(Put_MR, 256 + 16 + k, 0);
+  for (int32_t k = 0; k < ELEMS; k++) {
+    p.op(LdI_RGI, 0, INT_ARRAY, k).op(Put_MR, 256 + 24 + k, 0);
+    p.op(LdD_DGI, 0, DOUBLE_ARRAY, k).op(Put_MD, 256 + 24 + ELEMS + 2 * k, 0);
+  }
   p.op(Lev_III);
   p.op(Lbl_T, ROUTINE).ent(INTS, DOUBLES, LOCALS).op(Let_RI, 0, 77).op(Lev_III);
   if (checked) p.ent(INTS + 1, DOUBLES, LOCALS);
@@ -120,13 +140,19 @@ std::vector<int32_t> outsideValues(VmOperand kind) {
     case VM_OPND_M: return {LOCALS, 255, 256 + ARGS, -1, 100000, INT_MAX};
     // The index, or the index + 1 that the double's high word takes.
     case VM_OPND_M2: return {LOCALS - 1, 255, 256 + ARGS - 1, -1, 100000, INT_MAX};
+    // Registers holding arrays or indexes are registers first.
+    case VM_OPND_AI: case VM_OPND_AD: case VM_OPND_XR: return {INTS, -1, 100000, INT_MIN};
+    // A native value: an integer register, or (negative) a double one.
+    case VM_OPND_V: return {INTS, 100000, -1 - DOUBLES, INT_MIN};
     default: return {};
   }
 }
 
-int faultOf(VmOperand kind) {
-  return kind == VM_OPND_R ? VM_FAULT_INT_REG
+int faultOf(VmOperand kind, int32_t bad) {
+  return kind == VM_OPND_R || kind == VM_OPND_AI || kind == VM_OPND_AD || kind == VM_OPND_XR
+             ? VM_FAULT_INT_REG
          : kind == VM_OPND_D ? VM_FAULT_DOUBLE_REG
+         : kind == VM_OPND_V ? (bad >= 0 ? VM_FAULT_INT_REG : VM_FAULT_DOUBLE_REG)
                              : VM_FAULT_AREA;
 }
 
@@ -147,8 +173,61 @@ TEST(VmOpcodeList, EveryRegisterWordOutsideTheFrameStopsEveryLoop) {
           VmProgram p = frame(wrong, v.checked);
           EXPECT_FALSE(Vm_proves(p.w.data(), p.index(), ARGS)) << v.name;
           VmOutcome o2 = VmProgram_run(p, std::vector<int32_t>(ARGS, 0), v.bound);
-          EXPECT_EQ(o2.fault, faultOf(kind)) << v.name << ": " << Vm_faultText(o2.fault);
+          EXPECT_EQ(o2.fault, faultOf(kind, bad)) << v.name << ": " << Vm_faultText(o2.fault);
           EXPECT_EQ(o2.faultWord, at) << v.name;
+        }
+      }
+    }
+  }
+}
+
+// Array and index words that name no array, an array of the other element
+// type, or an element outside the array, with the fault each must give.
+struct BadElement {
+  int32_t word;  // the operand word (a register number for AI, AD and XR)
+  int fault;
+  int32_t index;  // for VM_FAULT_INDEX: the index the fault names
+};
+
+std::vector<BadElement> badElements(VmOperand kind) {
+  const int NOT = VM_FAULT_NOT_ARRAY, INDEX = VM_FAULT_INDEX;
+  switch (kind) {
+    case VM_OPND_AI: return {{7, NOT, 0}, {1, VM_FAULT_INT_OF_DOUBLES, 0}};
+    case VM_OPND_AD: return {{7, NOT, 0}, {0, VM_FAULT_DOUBLE_OF_INTS, 0}};
+    case VM_OPND_GI:
+      return {{9, NOT, 0}, {-1, NOT, 0}, {INT_MAX, NOT, 0},
+              {DOUBLE_ARRAY, VM_FAULT_INT_OF_DOUBLES, 0}};
+    case VM_OPND_GD:
+      return {{9, NOT, 0}, {INT_MIN, NOT, 0}, {INT_ARRAY, VM_FAULT_DOUBLE_OF_INTS, 0}};
+    case VM_OPND_XR: return {{3, INDEX, ELEMS}, {7, INDEX, -1}};
+    case VM_OPND_XI:
+      return {{ELEMS, INDEX, ELEMS}, {-1, INDEX, -1}, {INT_MIN, INDEX, INT_MIN},
+              {INT_MAX, INDEX, INT_MAX}};
+    default: return {};
+  }
+}
+
+TEST(VmOpcodeList, EveryArrayAndIndexWordIsCheckedEvenInProvenLoops) {
+  const int32_t at = setUp().index();
+  for (int32_t op = 0; op < VM_OPCODE_COUNT; op++) {
+    const VmOpInfo &o = VmOp_info[op];
+    std::vector<int32_t> insn = instruction(op);
+    for (int slot = 0; slot < 3; slot++) {
+      for (const BadElement &bad : badElements(o.operand[slot])) {
+        std::vector<int32_t> wrong = insn;
+        wrong[1 + slot] = bad.word;
+        SCOPED_TRACE(std::string(VmOp_name(op)) + " word " + std::to_string(1 + slot) + " = " +
+                     std::to_string(bad.word));
+        for (const Variant &v : variants) {
+          VmProgram p = frame(wrong, v.checked);
+          EXPECT_EQ(Vm_proves(p.w.data(), p.index(), ARGS), !v.checked) << v.name;
+          VmOutcome r = VmProgram_run(p, std::vector<int32_t>(ARGS, 0), v.bound);
+          EXPECT_EQ(r.fault, bad.fault) << v.name << ": " << Vm_faultText(r.fault);
+          EXPECT_EQ(r.faultWord, at) << v.name;
+          if (bad.fault == VM_FAULT_INDEX) {
+            EXPECT_EQ(r.detail.index, bad.index) << v.name;
+            EXPECT_EQ(r.detail.count, ELEMS) << v.name;
+          }
         }
       }
     }

@@ -42,6 +42,7 @@ struct VmOutcome {
   int32_t result = 0;
   int fault = VM_OK;
   int32_t faultWord = -1;
+  VmFaultDetail detail = {0, 0};
   std::vector<int32_t> args;
 };
 
@@ -50,7 +51,8 @@ inline VmOutcome VmProgram_run(const VmProgram &p, std::vector<int32_t> args = {
   VmOutcome o;
   o.args = args;
   o.result = Vm_runBounded(p.w.data(), (int32_t)p.w.size(), (int32_t)o.args.size(),
-                           o.args.data(), maxInstructions, &o.fault, &o.faultWord, host);
+                           o.args.data(), maxInstructions, &o.fault, &o.faultWord, host,
+                           &o.detail);
   return o;
 }
 
