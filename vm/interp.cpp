@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vm/fuse.h"
 #include "vm/interp.h"
 #include "vm/natives.h"
 #include "vm/opcodes.h"
@@ -234,8 +235,14 @@ int32_t execute(VmMachine *m) {
   // the distance of its handler from the first one, so dispatch is an add
   // and a jump with no table read in between.
 #define VM_LABEL_OFFSET(name, ...) (int32_t)((const char *)&&L_##name - (const char *)&&L_Nop),
-  static const int32_t handlerOffsets[VM_OPCODE_COUNT + 1] = {
-      VM_OPCODES(VM_LABEL_OFFSET)(int32_t)((const char *)&&L_VM_OPCODE_COUNT - (const char *)&&L_Nop)};
+#define VM_FUSED_OFFSET_J(name, rel) VM_LABEL_OFFSET(VmFused_##name##_Jne)
+#define VM_FUSED_OFFSET_L(name, expr) VM_LABEL_OFFSET(VmFused_##name##_Let)
+  static const int32_t handlerOffsets[VM_FUSED_END] = {
+      VM_OPCODES(VM_LABEL_OFFSET) VM_LABEL_OFFSET(VM_OPCODE_COUNT)
+      VM_FUSED_COMPARES(VM_FUSED_OFFSET_J) VM_FUSED_COPIED(VM_FUSED_OFFSET_L)
+      VM_LABEL_OFFSET(VmFused_Let_Add)};
+#undef VM_FUSED_OFFSET_J
+#undef VM_FUSED_OFFSET_L
 #undef VM_LABEL_OFFSET
   for (int32_t g = 0; g < m->codeCount + 8; g += 4) m->code[g] = handlerOffsets[m->code[g]];
 #define vmdispatch(o) goto *(const void *)((const char *)&&L_Nop + (o));
@@ -540,6 +547,32 @@ int32_t execute(VmMachine *m) {
 
       // The two groups after the words: execution ran off the end.
       vmcase(VM_OPCODE_COUNT) FAULT(VM_FAULT_OFF_END);
+
+#ifdef VM_THREADED
+      // Fused pairs (vm/fuse.h), only in fused code: the first group is
+      // the first instruction's, with its opcode replaced; the second
+      // instruction's group follows at ip.
+#define FUSED_JNE(name, rel) vmcase(VmFused_##name##_Jne) { \
+    int32_t r_ = REG(name, b) rel X_INT(name); \
+    REG(name, a) = r_; \
+    if (r_) JUMP(ip[1]); else ip += 4; \
+  } vmbreak;
+#define FUSED_LET(name, expr) vmcase(VmFused_##name##_Let) { \
+    int32_t x = REG(name, b), y = X_INT(name), v_ = (expr); \
+    REG(name, a) = v_; \
+    I[ip[1]] = v_; \
+    ip += 4; \
+  } vmbreak;
+      VM_FUSED_COMPARES(FUSED_JNE)
+      VM_FUSED_COPIED(FUSED_LET)
+      vmcase(VmFused_Let_Add) {
+        REG(Let_RR, a) = REG(Let_RR, b);
+        I[ip[1]] = wrapAdd(I[ip[2]], ip[3]);
+        ip += 4;
+      } vmbreak;
+#undef FUSED_JNE
+#undef FUSED_LET
+#endif
     }
   }
 
@@ -559,6 +592,23 @@ faulted:
 
 int32_t Vm_execute(VmMachine *m) {
   bool counted = m->budget >= 0;
-  if (m->verified) return counted ? execute<false, true>(m) : execute<false, false>(m);
-  return counted ? execute<true, true>(m) : execute<true, false>(m);
+  if (!m->verified) return counted ? execute<true, true>(m) : execute<true, false>(m);
+  if (counted) return execute<false, true>(m);
+#ifdef VM_THREADED
+  // Without a bound, a proven program runs its fused code; a fault's word
+  // is then found through the groups' origins.
+  VmFusedCode f;
+  if (VmFuse_build(m, &f)) {
+    int32_t *plain = m->code, plainCount = m->codeCount;
+    m->code = f.code;
+    m->codeCount = f.codeCount;
+    int32_t result = execute<false, false>(m);
+    if (m->fault) m->faultWord = f.origin[m->faultWord / 4];
+    m->code = plain;
+    m->codeCount = plainCount;
+    VmFuse_release(&f);
+    return result;
+  }
+#endif
+  return execute<false, false>(m);
 }

@@ -1,0 +1,133 @@
+// The machine on four workloads (bench/mandel.c and bench/work/*.c: a
+// fixed-point Mandelbrot, nested remainder and quotient loops, a
+// trial-division prime count, a 16.16 oscillator), run by orka with and
+// without its native code (jit:0) and, where they are installed, the same
+// programs in Lua 5.4, LuaJIT (interpreter and JIT) and C (tcc, gcc -O0,
+// gcc -O2). Every figure is the best processor time of a few runs, all
+// measured in this one run; a ratio is the peer's time divided by orka's,
+// so a ratio below 1 means the peer is faster.
+//
+// Usage: workloads_bench [runs] [other orka binary]
+//   runs: best of this many runs (default 3).
+//   other orka binary: also timed (with its default words), e.g. an older
+//   build, to show a change's effect.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_run.h"
+
+namespace {
+
+std::string benchDir() {
+  std::string f = __FILE__;
+  size_t slash = f.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : f.substr(0, slash);
+}
+
+bool have(const std::string &path) { return access(path.c_str(), X_OK) == 0; }
+
+std::string which(const char *tool) {
+  for (const char *dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    std::string p = std::string(dir) + tool;
+    if (have(p)) return p;
+  }
+  return "";
+}
+
+std::string output(const std::vector<std::string> &args) {
+  std::string cmd;
+  for (const std::string &a : args) cmd += "'" + a + "' ";
+  FILE *p = popen((cmd + "2>/dev/null").c_str(), "r");
+  if (!p) return "";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+double best(const std::vector<std::string> &args, int runs) {
+  double b = -1;
+  for (int i = 0; i < runs; i++) {
+    BenchRun r = Bench_runOnce(args);
+    if (r.status != 0) return -1;
+    if (b < 0 || r.seconds < b) b = r.seconds;
+  }
+  return b;
+}
+
+// The C version of a workload: the orka C source inside main, with the
+// 16.16 product as a macro.
+std::string cVersion(const std::string &src, const std::string &name) {
+  std::string path = "/tmp/orka_work_" + name + ".c";
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return "";
+  std::fprintf(f,
+               "#include <stdint.h>\n#include <stdio.h>\n"
+               "#define Mul64Shr_RRRI(d, a, b, s) ((d) = (int32_t)(((int64_t)(a) * (b)) >> (s)))\n"
+               "int main(void) {\n#include \"%s\"\nreturn 0;\n}\n",
+               src.c_str());
+  std::fclose(f);
+  return path;
+}
+
+struct Peer {
+  std::string label;
+  std::vector<std::string> args;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  if (runs < 1) runs = 1;
+  std::string other = argc > 2 ? argv[2] : "";
+  std::string dir = benchDir();
+  std::string lua = which("lua5.4"), luajit = which("luajit"), tcc = which("tcc"),
+              gcc = which("gcc");
+  struct Work { const char *name, *src, *lua; } works[] = {
+      {"mandel", "mandel.c", "mandel.lua"},
+      {"divmod", "work/divmod.c", "work/divmod.lua"},
+      {"primes", "work/primes.c", "work/primes.lua"},
+      {"fixosc", "work/fixosc.c", "work/fixosc.lua"},
+  };
+  std::printf("best of %d runs, processor seconds; ratios: peer time / orka time\n", runs);
+  std::printf("%-8s %8s %8s %8s  %-s\n", "work", "jit:0", "default", other.empty() ? "" : "other",
+              "lua5.4  luajit-joff  luajit  tcc  gcc-O0  gcc-O2  (vs jit:0 | vs default)");
+  for (const Work &w : works) {
+    std::string src = dir + "/" + w.src, luaSrc = dir + "/" + w.lua;
+    std::vector<std::string> orka = {ORKA_BIN, "clang:1", "src:" + src};
+    std::vector<std::string> interp = orka;
+    interp.push_back("jit:0");
+    std::string expect = output(orka);
+    double ti = best(interp, runs), tj = best(orka, runs), to = -1;
+    if (!other.empty()) to = best({other, "clang:1", "src:" + src}, runs);
+    if (output(interp) != expect) std::printf("  %s: jit:0 prints something else!\n", w.name);
+    std::vector<Peer> peers;
+    if (!lua.empty()) peers.push_back({"lua5.4", {lua, luaSrc}});
+    if (!luajit.empty()) peers.push_back({"luajit -joff", {luajit, "-joff", luaSrc}});
+    if (!luajit.empty()) peers.push_back({"luajit", {luajit, luaSrc}});
+    std::string cpath = cVersion(src, w.name);
+    if (!tcc.empty()) peers.push_back({"tcc", {tcc, "-run", cpath}});
+    for (const char *opt : {"-O0", "-O2"}) {
+      if (gcc.empty()) break;
+      std::string exe = "/tmp/orka_work_" + std::string(w.name) + opt;
+      std::string cmd = gcc + " " + opt + " -fwrapv -o " + exe + " " + cpath;
+      if (std::system(cmd.c_str()) == 0) peers.push_back({std::string("gcc ") + opt, {exe}});
+    }
+    std::printf("%-8s %8.3f %8.3f", w.name, ti, tj);
+    if (to >= 0) std::printf(" %8.3f", to);
+    std::printf("\n");
+    for (const Peer &p : peers) {
+      double t = best(p.args, runs);
+      std::string got = output(p.args);
+      std::printf("    %-14s %8.3f s  %5.2f | %5.2f%s\n", p.label.c_str(), t, t / ti, t / tj,
+                  got == expect ? "" : "  (prints something else!)");
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}

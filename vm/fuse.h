@@ -1,0 +1,58 @@
+// Fused dispatch: when a proven program runs without an instruction bound,
+// the machine executes a copy of its code in which the common pairs of
+// instructions are one instruction each, and Lbl and Nop groups are gone.
+// Every register, frame-area word and output keeps exactly what the plain
+// code gives it: a fused instruction does all the work of its parts, only
+// with one dispatch instead of two. Faults name the original words.
+#pragma once
+#include <cstdint>
+
+#include "vm/opcodes.h"
+
+struct VmMachine;
+
+// The pairs, each as the list of its first instructions with the effect
+// that the interpreter computes from x (I[B]) and y (the right operand).
+//
+// A compare into a register, then Jne on that register against 0: the
+// register is set and the branch is taken when the relation holds.
+#define VM_FUSED_COMPARES(X) \
+  X(Clt_RRI, <) X(Clt_RRR, <) X(Cge_RRI, >=) X(Cge_RRR, >=) \
+  X(Cle_RRI, <=) X(Cle_RRR, <=) X(Cgt_RRI, >) X(Cgt_RRR, >) \
+  X(Ceq_RRI, ==) X(Ceq_RRR, ==) X(Cne_RRI, !=) X(Cne_RRR, !=)
+// An operation into a register, then Let_RR copying that register.
+#define VM_FUSED_COPIED(X) \
+  X(Or_RRI, x | y) X(Or_RRR, x | y) X(Xor_RRI, x ^ y) X(Xor_RRR, x ^ y) \
+  X(And_RRI, x & y) X(And_RRR, x & y) X(Shl_RRI, shl(x, y)) X(Shl_RRR, shl(x, y)) \
+  X(Shr_RRI, shr(x, y)) X(Shr_RRR, shr(x, y)) X(Add_RRI, wrapAdd(x, y)) \
+  X(Add_RRR, wrapAdd(x, y)) X(Sub_RRI, wrapSub(x, y)) X(Sub_RRR, wrapSub(x, y)) \
+  X(Mul_RRI, wrapMul(x, y)) X(Mul_RRR, wrapMul(x, y))
+
+// Internal opcodes of the fused code, after the stop group's opcode
+// (VM_OPCODE_COUNT). Every fused instruction keeps the groups of its parts
+// one after the other, so it is 8 words long; only its first word changes.
+#define VM_FUSED_ENUM_J(name, rel) VmFused_##name##_Jne,
+#define VM_FUSED_ENUM_L(name, expr) VmFused_##name##_Let,
+enum VmFusedOp : int32_t {
+  VM_FUSED_FIRST = VM_OPCODE_COUNT + 1,
+  VmFused_Before = VM_FUSED_FIRST - 1,
+  VM_FUSED_COMPARES(VM_FUSED_ENUM_J)
+  VM_FUSED_COPIED(VM_FUSED_ENUM_L)
+  VmFused_Let_Add,  // Let_RR, then Add_RRI
+  VM_FUSED_END
+};
+#undef VM_FUSED_ENUM_J
+#undef VM_FUSED_ENUM_L
+
+// The fused code of a proven program whose jumps hold their entries.
+struct VmFusedCode {
+  int32_t *code;       // the instructions, then two stop groups
+  int32_t codeCount;   // words without the stop groups
+  int32_t *origin;     // for each group of code: the index of its word in the program
+};
+
+// Builds the fused code of m's program; false (and nothing to release)
+// when the program's shape does not allow it, for instance a jump into the
+// middle of an instruction of several groups.
+bool VmFuse_build(const VmMachine *m, VmFusedCode *out);
+void VmFuse_release(VmFusedCode *f);
