@@ -2,7 +2,9 @@
 // Eratosthenes over an int array of a million elements, run a few times.
 // vm_mem_bench runs the machine as it is built; vm_mem_bench_unchecked is
 // the same program on a loop built without the test (see CMakeLists.txt),
-// so the two figures side by side are the test's price.
+// so the two figures side by side are the test's price. Then a recursive
+// Fibonacci whose routine has a frame of its own, smaller than main's, run
+// as the proof allows and forced onto the checked loop.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,17 +43,24 @@ Program sieve() {
   return p;
 }
 
-}  // namespace
+// fib(n) = fib(n - 1) + fib(n - 2), the argument in the caller's local word
+// 0 and the result in its local word 1; main has 8 registers and 2 local
+// words, the routine 4 registers and 2 local words. `forceChecks` appends
+// an Ent that no path reaches, which keeps the program from being proven.
+Program fibonacci(int32_t n, bool forceChecks) {
+  enum { FIB = 1, SMALL };
+  Program p;
+  p.op(Ent_III, 8, 0, 2).op(0).op(Put_MI, 0, n).op(Call_T, FIB).op(Get_RM, 0, 1);
+  p.op(Put_MR, 256, 0).op(Lev_III);
+  p.op(Lbl_T, FIB).op(Ent_III, 4, 0, 2).op(0).op(Get_RM, 0, 256).op(Jlt_TRI, SMALL, 0, 2);
+  p.op(Sub_RRI, 1, 0, 1).op(Put_MR, 0, 1).op(Call_T, FIB).op(Get_RM, 2, 1);
+  p.op(Sub_RRI, 1, 0, 2).op(Put_MR, 0, 1).op(Call_T, FIB).op(Get_RM, 3, 1);
+  p.op(Add_RRR, 0, 2, 3).op(Lbl_T, SMALL).op(Put_MR, 257, 0).op(Lev_III);
+  if (forceChecks) p.op(Ent_III, 9, 0, 0).op(0);
+  return p;
+}
 
-// An optional argument: how many runs to take the best of (5).
-int main(int argc, char **argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-#ifdef ORKA_VM_UNCHECKED_INDEX
-  const char *name = "sieve, unchecked indexes";
-#else
-  const char *name = "sieve, checked indexes";
-#endif
-  Program p = sieve();
+void measure(const char *name, const Program &p, int runs) {
   double best = 1e30;
   int32_t result = 0;
   for (int i = 0; i < runs; i++) {
@@ -63,7 +72,21 @@ int main(int argc, char **argv) {
     double s = std::chrono::duration<double>(t1 - t0).count();
     if (s < best) best = s;
   }
-  std::printf("%-28s %.3f s for %d passes (%s, %d primes below %d)\n", name, best, PASSES,
-              Vm_proves(p.w.data(), (int32_t)p.w.size(), 2) ? "proven" : "checked", result, N);
+  std::printf("%-32s %.3f s  (%s, result %d)\n", name, best,
+              Vm_proves(p.w.data(), (int32_t)p.w.size(), 2) ? "proven" : "checked", result);
+}
+
+}  // namespace
+
+// An optional argument: how many runs to take the best of (5).
+int main(int argc, char **argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+#ifdef ORKA_VM_UNCHECKED_INDEX
+  measure("sieve, unchecked indexes", sieve(), runs);
+#else
+  measure("sieve, checked indexes", sieve(), runs);
+#endif
+  measure("fib(30), routine frame", fibonacci(30, false), runs);
+  measure("fib(30), routine frame, checked", fibonacci(30, true), runs);
   return 0;
 }

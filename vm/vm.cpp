@@ -92,50 +92,126 @@ bool operandOk(VmOperand kind, int32_t x, const VmMachine *m, const FrameShape &
 
 bool takesLabel(int32_t op) { return VmOp_info[op].operand[0] == VM_OPND_T; }
 
-// Proves that no operand can leave the current frame, whatever path the run
-// takes: every Ent of the program has the same counts, the groups executed
-// before the first Ent touch nothing, and every group, read as an
-// instruction, names only registers, frame-area words and labels that
-// exist, as the opcode list says what each word is. Continuation groups
-// start with 0 (Nop), so reading them as instructions costs nothing. When
-// the proof fails the loop checks every operand instead.
-bool verify(const VmMachine *m) {
-  const int32_t *code = m->code;
-  bool haveEnt = false, hasCall = false;
-  FrameShape s = {0, 0, 0, 0};
-  for (int32_t g = 0; g < m->codeCount; g += 4) {
-    if (code[g] == Call_T) hasCall = true;
-    if (code[g] != Ent_III) continue;
-    if (code[g + 1] < 0 || code[g + 2] < 0 || code[g + 3] < 0) return false;
-    if (haveEnt && (code[g + 1] != s.ints || code[g + 2] != s.doubles || code[g + 3] != s.locals))
-      return false;
-    haveEnt = true;
-    s.ints = code[g + 1];
-    s.doubles = code[g + 2];
-    s.locals = code[g + 3];
+// What every group's operands may use, found by following the paths of the
+// program: for each group the smallest frame (integer registers, double
+// registers, local words, upper-area words) of all the frames it runs in.
+// A path goes on after each instruction as its flow says; Ent gives the
+// groups after it the frame it enters (the upper area stays); Call goes on
+// at the routine in the caller's frame, whose local words become the upper
+// area, and at the group after the call in the caller's frame as it was,
+// which is where Lev comes back to. Lev and Halt end a path, and so does
+// anything that stops the run (falling off the words, a form cut short).
+struct FrameFinder {
+  const VmMachine *m;
+  FrameShape *least;  // per group; ints < 0: no path reaches it
+  Buf pending;        // groups whose frame is new or has shrunk
+  bool ok;
+
+  void reach(int32_t g, const FrameShape &s) {
+    if (g < 0 || g >= m->codeCount) return;  // stops the run at run time
+    FrameShape &t = least[g / 4];
+    if (t.ints < 0) {
+      t = s;
+    } else {
+      FrameShape u = {std::min(t.ints, s.ints), std::min(t.doubles, s.doubles),
+                      std::min(t.locals, s.locals), std::min(t.upper, s.upper)};
+      if (u.ints == t.ints && u.doubles == t.doubles && u.locals == t.locals && u.upper == t.upper)
+        return;
+      t = u;
+    }
+    *(int32_t *)Buf_push(&pending, 4) = g;
   }
-  if (!haveEnt) return false;
-  for (int32_t g = 0; g < m->codeCount && code[g] != Ent_III && code[g] != Halt_I; g += 4)
-    if (code[g] != Nop && code[g] != Lbl_T) return false;
-  // The upper area is the argument area, or inside a call the caller's
-  // local words.
-  s.upper = hasCall ? std::min(m->argCount, s.locals) : m->argCount;
-  for (int32_t g = 0; g < m->codeCount; g += 4) {
+
+  bool operandsOk(int32_t g, const FrameShape &s) const {
+    const int32_t *code = m->code;
     const VmOpInfo &o = VmOp_info[code[g]];
     for (int k = 0; k < 3; k++)
       if (!operandOk(o.operand[k], code[g + 1 + k], m, s)) return false;
-    // A form without groups (too many native arguments) stops at run time.
-    int32_t extra = std::max(VmOp_groups(code[g], code[g + 2]) - 1, 0);
-    // Jumps get their entries written over their labels, which must not
-    // change the words a longer form reads from its continuation groups.
-    for (int32_t e = 1; e <= extra && g + 4 * e < m->codeCount; e++)
-      if (takesLabel(code[g + 4 * e])) return false;
-    if (g + 4 + 4 * extra > m->codeCount) continue;  // cut short: stops at run time
+    int32_t extra = VmOp_groups(code[g], code[g + 2]) - 1;
+    if (extra < 0 || g + 4 + 4 * extra > m->codeCount) return true;  // stops at run time
     for (int32_t e = 1; e <= extra; e++)
       for (int k = 0; k < 3; k++)
         if (!operandOk(o.more[k], code[g + 4 * e + 1 + k], m, s)) return false;
+    return true;
   }
-  return true;
+
+  // Follows the paths from the groups pending until every group reached
+  // has its least frame, or an operand leaves it.
+  void drain() {
+    const int32_t *code = m->code;
+    while (ok && Buf_len(pending) > 0) {
+      int32_t g = ((int32_t *)pending)[Buf_len(pending) / 4 - 1];
+      Buf_truncate(&pending, Buf_len(pending) - 4);
+      const FrameShape s = least[g / 4];
+      int32_t op = code[g], a = code[g + 1], b = code[g + 2], c = code[g + 3];
+      if (!operandsOk(g, s)) ok = false;
+      int32_t next = g + 4 * VmOp_groups(op, b);
+      if (!ok || next == g) continue;  // a form that does not exist stops the run
+      switch (VmOp_info[op].flow) {
+        case VM_FLOW_NEXT:
+          if (op != Ent_III) reach(next, s);
+          else if (a < 0 || b < 0 || c < 0) ok = false;
+          else reach(next, FrameShape{a, b, c, s.upper});
+          break;
+        case VM_FLOW_JUMP: reach(m->labels[a], s); break;
+        case VM_FLOW_BRANCH:
+          reach(m->labels[a], s);
+          reach(next, s);
+          break;
+        case VM_FLOW_CALL:
+          reach(m->labels[a], FrameShape{s.ints, s.doubles, s.locals, s.locals});
+          reach(next, s);
+          break;
+        case VM_FLOW_LEAVE: case VM_FLOW_HALT: break;
+      }
+    }
+  }
+
+  // A label whose entry no path reaches begins code that never runs (a
+  // routine nobody calls); it is followed all the same, with no bound on
+  // the frame until an Ent, so that its Ent is placed too.
+  void followUnreachedLabel(int32_t entry) {
+    const int32_t any = INT32_MAX;
+    if (entry >= 0 && entry < m->codeCount && least[entry / 4].ints < 0) {
+      reach(entry, FrameShape{any, any, any, any});
+      drain();
+    }
+  }
+};
+
+// Proves that no operand can leave the current frame, whatever path the run
+// takes: every group that a path reaches names only registers and
+// frame-area words of the least frame it runs in, as the opcode list says
+// what each word is; routines have frames of their own. Every label that a
+// jump, branch or call names exists, reached or not, and every Ent is
+// placed: one that neither a path nor an unreached label leads to leaves
+// the program unproven. When the proof fails the loop checks every operand
+// instead.
+bool verify(const VmMachine *m) {
+  const int32_t *code = m->code;
+  for (int32_t g = 0; g < m->codeCount; g += 4) {
+    if (takesLabel(code[g]) && !operandOk(VM_OPND_T, code[g + 1], m, FrameShape{})) return false;
+    // Jumps get their entries written over their labels, which must not
+    // change the words a longer form reads from its continuation groups.
+    int32_t extra = std::max(VmOp_groups(code[g], code[g + 2]) - 1, 0);
+    for (int32_t e = 1; e <= extra && g + 4 * e < m->codeCount; e++)
+      if (takesLabel(code[g + 4 * e])) return false;
+  }
+  int32_t groups = m->codeCount / 4;
+  FrameFinder f = {m, (FrameShape *)malloc_((int64_t)std::max(groups, 1) * sizeof(FrameShape)),
+                   Buf_empty, true};
+  for (int32_t i = 0; i < groups; i++) f.least[i] = FrameShape{-1, 0, 0, 0};
+  f.reach(0, FrameShape{0, 0, 0, m->argCount});  // no frame yet: only the argument area
+  f.drain();
+  for (int32_t n = 0; f.ok && n < m->labelCount; n++) f.followUnreachedLabel(m->labels[n]);
+  const LabelPair *pairs = (const LabelPair *)m->sparse;
+  for (int32_t i = 0; f.ok && i < Buf_len(m->sparse) / (int32_t)sizeof(LabelPair); i++)
+    f.followUnreachedLabel(pairs[i].entry);
+  for (int32_t g = 0; f.ok && g < m->codeCount; g += 4)
+    if (code[g] == Ent_III && f.least[g / 4].ints < 0) f.ok = false;
+  std::free(f.least);
+  Buf_free(&f.pending);
+  return f.ok;
 }
 
 // In a proven program every jump's label is defined: the entry replaces the

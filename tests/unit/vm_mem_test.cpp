@@ -19,10 +19,13 @@
 
 namespace {
 
-// Runs p as it is and with an unreachable Ent of other counts that keeps it
-// from being proven: both must give the same outcome, which is returned.
-VmOutcome runBothWays(const VmProgram &p, std::vector<int32_t> args = {0, 0, 0, 0},
+// Runs p, ended by a Halt, as it is and with an Ent of other counts behind
+// the Halt, which no path reaches and which keeps the program from being
+// proven: both must give the same outcome, which is returned.
+VmOutcome runBothWays(const VmProgram &program, std::vector<int32_t> args = {0, 0, 0, 0},
                       int64_t bound = 10000000, VmHost *host = nullptr) {
+  VmProgram p = program;
+  p.op(Halt_I, -1);
   VmProgram checked = p;
   checked.ent(1, 0, 3);
   EXPECT_FALSE(Vm_proves(checked.w.data(), checked.index(), (int32_t)args.size()));
