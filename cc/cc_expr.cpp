@@ -1,13 +1,16 @@
-// Expressions. An operand comes first (a number, a string, a variable, a
-// native call, a parenthesised expression or a unary minus), then every
-// operator that binds tighter than the level: the right operand is read
-// first, so its temporaries come before the result's.
+// Expressions. An operand comes first (a number, a character constant, a
+// string, a variable, a native call, a parenthesised expression or a unary
+// operator with its operand), then every operator that binds tighter than
+// the level: a binary operator's right operand is read first, so its
+// temporaries come before the result's.
 #include "cc/cc_expr.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/text.h"
 #include "cc/cc_names.h"
+#include "lex/calc.h"
 #include "lex/operators.h"
 
 namespace {
@@ -38,21 +41,9 @@ const OpMacro *macroOf(int32_t kind) {
 
 const CcValue none = {nullptr, nullptr, 0};
 
-// Operators of C that the compiler does not translate, and the lowest
-// level at which each would be taken (so that "a + b && c" reaches "&&" at
-// the level that owns it).
-struct Unsupported {
-  int32_t kind;
-  int level;
-};
-
-const Unsupported unsupportedOps[] = {
-    {KIND_AND_AND, 12},          {KIND_OR_OR, 13},           {Lexer_opKind("+="), 15},
-    {Lexer_opKind("-="), 15},    {Lexer_opKind("*="), 15},   {Lexer_opKind("/="), 15},
-    {Lexer_opKind("%="), 15},    {Lexer_opKind("<<="), 15},  {Lexer_opKind(">>="), 15},
-    {Lexer_opKind("^="), 15},    {Lexer_opKind("|="), 15},   {Lexer_opKind("--"), 0},
-    {Lexer_opKind("->"), 0},     {'.', 0},
-};
+constexpr int32_t KIND_DEC = Lexer_opKind("--");
+constexpr int32_t KIND_NOT_NOT = Lexer_opKind("!!");
+constexpr int32_t KIND_NOT_NOT_TILDE = Lexer_opKind("~~");
 
 bool isDigit(char ch) { return Text_digitValue(ch, 10) >= 0; }
 bool isHex(char ch) { return Text_digitValue(ch, 16) >= 0; }
@@ -161,71 +152,125 @@ CcValue identifier(Compiler *c, const CcTok &t) {
   return v;
 }
 
-CcValue operand(Compiler *c) {
-  CcTok t = CcOut_next(c);
-  if (CcOut_isEnd(t)) {
-    CcOut_failAfterLast(c, "expected an expression");
-    return none;
+// The value of a character constant as C gives it (a char is signed), or
+// false after reporting it.
+bool charValue(Compiler *c, const CcTok &t, int32_t *value) {
+  const char *p = t.p + 1, *end = t.p + t.len;
+  if (t.len < 2 || end[-1] != '\'' || (t.len >= 3 && end[-2] == '\\' && (t.len == 3 || end[-3] != '\\'))) {
+    CcOut_fail(c, t.p, "missing terminating ' character");
+    return false;
   }
-  if (CcOut_isOp(t, '-')) {
-    CcValue x = parseExpr(c, COMPILER_UNARY);
-    if (!x.name) return none;
-    const char *r = CcNames_newTemp(c, t.p);
-    if (!r) return none;
-    CcOut_from(c, t.p);
-    CcOut_emit(c, "Mul(%s, %s, CInt:-1);\n", r, x.name);
-    return CcValue{r, nullptr, 0};
+  end--;  // the closing quote
+  if (p == end) {
+    CcOut_fail(c, t.p, "empty character constant");
+    return false;
   }
-  if (t.cls == CLS_OP && t.kind != 0) {
-    const char *text = t.p;
-    if (t.kind == '!' || t.kind == '~' || t.kind == '+' || t.kind == KIND_INC ||
-        t.kind == Lexer_opKind("--")) {
-      CcOut_fail(c, text, "operator '%.*s' is not supported", (int)t.len, t.p);
-      return none;
+  int32_t v;
+  if (*p != '\\') {
+    v = (uint8_t)*p++;
+  } else {
+    p++;
+    char e = *p++;
+    switch (e) {
+      case 'n': v = '\n'; break;
+      case 't': v = '\t'; break;
+      case 'r': v = '\r'; break;
+      case 'a': v = '\a'; break;
+      case 'b': v = '\b'; break;
+      case 'f': v = '\f'; break;
+      case 'v': v = '\v'; break;
+      case '\\': case '\'': case '"': case '?': v = (uint8_t)e; break;
+      case 'x':
+        if (p == end || !isHex(*p)) {
+          CcOut_fail(c, t.p, "\\x used with no following hex digits");
+          return false;
+        }
+        for (v = 0; p < end && isHex(*p); p++) v = (v * 16 + Text_digitValue(*p, 16)) & 0xFFFF;
+        break;
+      default:
+        if (e >= '0' && e <= '7') {
+          v = e - '0';
+          for (int k = 0; k < 2 && p < end && *p >= '0' && *p <= '7'; k++, p++) v = v * 8 + (*p - '0');
+          break;
+        }
+        CcOut_fail(c, t.p, "unknown escape sequence '\\%c'", e);
+        return false;
     }
-    CcOut_fail(c, text, "expected an expression");
-    return none;
-  }
-  if (CcOut_isPunct(t, '(')) {
-    CcValue v = parseExpr(c, COMPILER_STATEMENTS);
-    if (!v.name || !CcExpr_close(c, t.p)) return none;
-    return v;
-  }
-  if (CcOut_isPunct(t, '"')) {
-    if (t.len < 2 || t.p[t.len - 1] != '"') {
-      CcOut_fail(c, t.p, "missing terminating '\"' character");
-      return none;
+    if (v > 255) {
+      CcOut_fail(c, t.p, "escape sequence out of range");
+      return false;
     }
-    return CcValue{CcOut_copy(c, "CInt:", t.p, t.len), nullptr, 0};
   }
-  if (CcOut_isPunct(t, '\'')) {
-    CcOut_fail(c, t.p, "character constants are not supported");
-    return none;
+  if (p != end) {
+    CcOut_fail(c, t.p, "character constants hold one character");
+    return false;
   }
-  if (t.cls == CLS_WORD && isDigit(t.p[0])) {
-    if (!checkNumber(c, t)) return none;
-    return CcValue{CcOut_copy(c, "CInt:", t.p, t.len), nullptr, CC_CONST};
-  }
-  if (CcOut_isIdentifier(t)) return identifier(c, t);
-  CcOut_fail(c, t.p, "expected an expression");
-  return none;
+  *value = (int32_t)(int8_t)(uint8_t)v;
+  return true;
 }
 
-// Reports an operator of C that the compiler does not translate, when the
-// level would take it.
-bool unsupported(Compiler *c, const CcTok &o, int level) {
-  if (o.cls == CLS_BADOP && *o.p == '?') {
-    if (level < 14) return false;
-    CcOut_fail(c, o.p, "operator '?' is not supported");
-    return true;
+// A string literal and the ones right after it, joined into one as C joins
+// them.
+CcValue stringLiteral(Compiler *c, const CcTok &first) {
+  auto closed = [](const CcTok &t) {
+    return t.len >= 2 && t.p[t.len - 1] == '"' && !(t.len >= 3 && t.p[t.len - 2] == '\\' &&
+                                                    (t.len == 3 || t.p[t.len - 3] != '\\'));
+  };
+  if (!closed(first)) {
+    CcOut_fail(c, first.p, "missing terminating '\"' character");
+    return none;
   }
-  if (o.cls != CLS_OP) return false;
-  for (const Unsupported &u : unsupportedOps) {
-    if (u.kind != o.kind || level < u.level) continue;
-    CcOut_fail(c, o.p, "operator '%.*s' is not supported", (int)o.len, o.p);
-    return true;
+  CcTok next = CcOut_peek(c);
+  if (!(next.cls == CLS_PUNCT && next.kind == '"')) return CcValue{CcOut_copy(c, "CInt:", first.p, first.len), nullptr, 0};
+  CcOut_markNew(c);
+  Buf joined = Buf_empty;
+  Buf_append(&joined, first.p, first.len - 1);
+  while (next.cls == CLS_PUNCT && next.kind == '"') {
+    CcOut_next(c);
+    if (!closed(next)) {
+      Buf_free(&joined);
+      CcOut_fail(c, next.p, "missing terminating '\"' character");
+      return none;
+    }
+    // An escape that would read on into the next literal's first bytes
+    // must keep to the one it is written in.
+    int32_t n = Buf_len(joined);
+    int32_t bs = n - 1;
+    while (bs > 0 && joined[bs] != '\\' && (isHex(joined[bs]) || joined[bs] == 'x')) bs--;
+    bool open = bs > 0 && joined[bs] == '\\' && (joined[bs + 1] == 'x' || (joined[bs + 1] >= '0' && joined[bs + 1] <= '7'));
+    if (open && next.len > 2 && isHex(next.p[1])) {
+      int32_t backslashes = 0;
+      for (int32_t k = bs; k >= 0 && joined[k] == '\\'; k--) backslashes++;
+      if (backslashes % 2 == 1) {
+        Buf_free(&joined);
+        CcOut_fail(c, next.p, "this string cannot follow an escape sequence that ends the one before");
+        return none;
+      }
+    }
+    Buf_append(&joined, next.p + 1, next.len - 2);
+    next = CcOut_peek(c);
   }
-  return false;
+  Buf_append(&joined, "\"", 1);
+  CcValue v = {CcOut_copy(c, "CInt:", joined, Buf_len(joined)), nullptr, 0};
+  Buf_free(&joined);
+  return v;
+}
+
+CcValue operand(Compiler *c);
+CcValue operators(Compiler *c, int level, CcValue v);
+
+// The operand of a unary operator: the operand and its postfix operators.
+CcValue unaryOperand(Compiler *c) {
+  CompilerState *s = c->state;
+  if (s->depth >= COMPILER_MAX_DEPTH) {
+    CcOut_fail(c, c->lexer->pos, "expression nested too deeply");
+    return none;
+  }
+  s->depth++;
+  CcValue v = operand(c);
+  if (v.name) v = operators(c, COMPILER_UNARY, v);
+  s->depth--;
+  return CcOut_stopped(c) ? none : v;
 }
 
 bool assignable(Compiler *c, const CcValue &v, const CcTok &op) {
@@ -234,17 +279,193 @@ bool assignable(Compiler *c, const CcValue &v, const CcTok &op) {
   return false;
 }
 
+// A temporary for the result of an operation at token at.
+const char *result(Compiler *c, const char *at) {
+  const char *t = CcNames_newTemp(c, at);
+  if (t) CcOut_from(c, at);
+  return t;
+}
+
+CcValue applyUnary(Compiler *c, const CcTok &t, const CcValue &x);
+
+// -x, !x, ~x, +x, ++x and --x.
+CcValue unary(Compiler *c, const CcTok &t) {
+  if (t.kind != '-') CcOut_markNew(c);
+  if (t.kind == KIND_NOT_NOT || t.kind == KIND_NOT_NOT_TILDE) {
+    // "!!" and "~~" are single tokens of the tables: two operators here.
+    CcTok first = t, second = t;
+    first.kind = second.kind = t.kind == KIND_NOT_NOT ? '!' : '~';
+    second.p = t.p + 1;
+    CcValue inner = unary(c, second);
+    if (!inner.name) return none;
+    return applyUnary(c, first, inner);
+  }
+  CcValue x = unaryOperand(c);
+  if (!x.name) return none;
+  return applyUnary(c, t, x);
+}
+
+CcValue applyUnary(Compiler *c, const CcTok &t, const CcValue &x) {
+  if (t.kind == '+') return CcValue{x.name, nullptr, x.flags & ~CC_UNKNOWN};
+  if (t.kind == KIND_INC || t.kind == KIND_DEC) {
+    assignable(c, x, t);
+    CcOut_from(c, t.p);
+    CcOut_emit(c, "%s(%s, %s, CInt:1);\n", t.kind == KIND_INC ? "Add" : "Sub", x.name, x.name);
+    return CcValue{x.name, nullptr, 0};
+  }
+  const char *r = result(c, t.p);
+  if (!r) return none;
+  if (t.kind == '-') CcOut_emit(c, "Mul(%s, %s, CInt:-1);\n", r, x.name);
+  else if (t.kind == '!') CcOut_emit(c, "Ceq(%s, %s, CInt:0);\n", r, x.name);
+  else CcOut_emit(c, "Xor(%s, %s, CInt:-1);\n", r, x.name);
+  return CcValue{r, nullptr, CC_TEMP | (t.kind == '!' ? CC_BOOL : 0)};
+}
+
+CcValue operand(Compiler *c) {
+  CcTok t = CcOut_next(c);
+  if (CcOut_isEnd(t)) {
+    CcOut_failAfterLast(c, "expected an expression");
+    return none;
+  }
+  if (t.cls == CLS_OP && (t.kind == '-' || t.kind == '!' || t.kind == '~' || t.kind == '+' ||
+                          t.kind == KIND_INC || t.kind == KIND_DEC || t.kind == KIND_NOT_NOT ||
+                          t.kind == KIND_NOT_NOT_TILDE))
+    return unary(c, t);
+  if (t.cls == CLS_OP && (t.kind == '*' || t.kind == '&')) {
+    CcOut_fail(c, t.p, "pointers are not supported: unary '%c' has nothing to act on", (char)t.kind);
+    return none;
+  }
+  if (CcOut_isPunct(t, '(')) {
+    CcValue v = parseExpr(c, COMPILER_STATEMENTS);
+    if (!v.name || !CcExpr_close(c, t.p)) return none;
+    return v;
+  }
+  if (t.cls == CLS_PUNCT && t.kind == '"') return stringLiteral(c, t);
+  if (t.cls == CLS_PUNCT && t.kind == '\'') {
+    CcOut_markNew(c);
+    int32_t v;
+    if (!charValue(c, t, &v)) return none;
+    char text[16];
+    int n = std::snprintf(text, sizeof text, "%d", (int)v);
+    return CcValue{CcOut_copy(c, "CInt:", text, n), nullptr, CC_CONST};
+  }
+  if (t.cls == CLS_WORD && isDigit(t.p[0])) {
+    if (!checkNumber(c, t)) return none;
+    return CcValue{CcOut_copy(c, "CInt:", t.p, t.len), nullptr, CC_CONST};
+  }
+  if (CcOut_isIdentifier(t)) return identifier(c, t);
+  if (CcOut_isPunct(t, '[') || CcOut_isPunct(t, '{')) {
+    CcOut_fail(c, t.p, "expected an expression: arrays and initializer lists are not supported");
+    return none;
+  }
+  CcOut_fail(c, t.p, "expected an expression");
+  return none;
+}
+
+// The instruction macro of each compound assignment.
+struct CompoundOp {
+  int32_t kind;
+  const char *macro;
+};
+
+const CompoundOp compoundOps[] = {
+    {Lexer_opKind("+="), "Add"},  {Lexer_opKind("-="), "Sub"},  {Lexer_opKind("*="), "Mul"},
+    {Lexer_opKind("/="), "Div"},  {Lexer_opKind("%="), "Mod"},  {Lexer_opKind("<<="), "Shl"},
+    {Lexer_opKind(">>="), "Shr"}, {Lexer_opKind("&="), "And"},  {Lexer_opKind("^="), "Xor"},
+    {Lexer_opKind("|="), "Or_"},
+};
+
+const CompoundOp andAssign = {'&', "And"};
+
+// The compound assignment at o; "&=" is no token of the tables but a "&"
+// with a "=" right after it.
+const CompoundOp *compoundOf(const CcTok &o, const char *end) {
+  if (o.cls != CLS_OP) return nullptr;
+  if (o.kind == '&' && o.p + 1 < end && o.p[1] == '=' && !(o.p + 2 < end && o.p[2] == '='))
+    return &andAssign;
+  for (const CompoundOp &k : compoundOps)
+    if (k.kind == o.kind) return &k;
+  return nullptr;
+}
+
+bool isQuestion(const CcTok &t) { return t.cls == CLS_BADOP && *t.p == '?'; }
+
+// Operators of C that the compiler does not translate.
+bool unsupported(Compiler *c, const CcTok &o) {
+  if (o.cls == CLS_OP && (o.kind == '.' || o.kind == Lexer_opKind("->"))) {
+    CcOut_fail(c, o.p, "structures are not supported: '%.*s' has nothing to act on", (int)o.len, o.p);
+    return true;
+  }
+  if (CcOut_isPunct(o, '[')) {
+    CcOut_fail(c, o.p, "arrays are not supported");
+    return true;
+  }
+  return false;
+}
+
+// The value of a && b or a || b as C gives it (0 or 1), the right side
+// read only when the left one does not decide. The left value is in v.
+CcValue logical(Compiler *c, const CcTok &o, CcValue v) {
+  CcOut_markNew(c);
+  bool isAnd = o.kind == KIND_AND_AND;
+  const char *t = v.name;
+  if (!((v.flags & CC_BOOL) && (v.flags & CC_TEMP))) {
+    t = result(c, o.p);
+    if (!t) return none;
+    CcOut_emit(c, "Cne(%s, %s, CInt:0);\n", t, v.name);
+  }
+  int32_t done = CcOut_newLabels(c, 1);
+  CcOut_from(c, o.p);
+  CcOut_emit(c, "Jne(%s, CInt:%d, Txt:LT%04d);\n", t, isAnd ? 1 : 0, (int)done);
+  CcValue rhs = parseExpr(c, isAnd ? 11 : 12);
+  if (!rhs.name) return none;
+  CcOut_from(c, o.p);
+  CcOut_emit(c, "Cne(%s, %s, CInt:0);\n", t, rhs.name);
+  CcOut_label(c, done);
+  return CcValue{t, nullptr, CC_BOOL | CC_TEMP};
+}
+
+// c ? a : b with the condition in v: only the chosen side is evaluated.
+CcValue conditional(Compiler *c, const CcTok &q, CcValue v) {
+  CcOut_markNew(c);
+  c->lexer->pos = q.p + 1;  // "?" is no token of the tables: step over it
+  int32_t labels = CcOut_newLabels(c, 2);
+  if (!CcExpr_jump(c, v, false, CcOut_labelName(c, labels))) return none;
+  const char *t = result(c, q.p);
+  if (!t) return none;
+  CcValue a = parseExpr(c, COMPILER_STATEMENTS);
+  if (!a.name) return none;
+  CcOut_emit(c, "Let(%s, %s);\n", t, a.name);
+  CcTok colon = CcOut_next(c);
+  if (!CcOut_isOp(colon, ':')) {
+    CcOut_back(c, colon);
+    CcOut_failAt(c, colon, "expected ':'");
+    CcOut_report(c, DIAG_NOTE, q.p, "to match this '?'");
+    return none;
+  }
+  CcOut_from(c, q.p);
+  CcOut_jump(c, labels + 1);
+  CcOut_label(c, labels);
+  CcValue b = parseExpr(c, 14);
+  if (!b.name) return none;
+  CcOut_from(c, q.p);
+  CcOut_emit(c, "Let(%s, %s);\n", t, b.name);
+  CcOut_label(c, labels + 1);
+  return CcValue{t, nullptr, CC_TEMP | (a.flags & b.flags & CC_BOOL)};
+}
+
 CcValue operators(Compiler *c, int level, CcValue v) {
   for (;;) {
     if (CcOut_stopped(c)) return none;
     CcTok o = CcOut_next(c);
-    if (CcOut_isOp(o, KIND_INC)) {
+    if (CcOut_isOp(o, KIND_INC) || CcOut_isOp(o, KIND_DEC)) {
+      if (o.kind == KIND_DEC) CcOut_markNew(c);
       assignable(c, v, o);
-      const char *t = CcNames_newTemp(c, o.p);
+      const char *t = result(c, o.p);
       if (!t) return none;
-      CcOut_from(c, o.p);
-      CcOut_emit(c, "Let(%s, %s); Add(%s, %s, CInt:1);\n", t, v.name, v.name, v.name);
-      v = CcValue{t, nullptr, 0};  // the value before the increment
+      CcOut_emit(c, "Let(%s, %s); %s(%s, %s, CInt:1);\n", t, v.name,
+                 o.kind == KIND_INC ? "Add" : "Sub", v.name, v.name);
+      v = CcValue{t, nullptr, CC_TEMP};  // the value before the change
       continue;
     }
     if (CcOut_isOp(o, '=') && level >= COMPILER_ASSIGN) {
@@ -254,23 +475,65 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       CcOut_from(c, o.p);
       CcOut_emit(c, "Let(%s, %s);\n", v.name, rhs.name);
       v.var = nullptr;  // an assignment's value is no variable
-      v.flags = rhs.flags & CC_BOOL;
+      v.flags &= CC_UNKNOWN;
+      continue;
+    }
+    if (const CompoundOp *k = compoundOf(o, c->lexer->end)) {
+      if (level < COMPILER_ASSIGN) {
+        CcOut_back(c, o);
+        return v;
+      }
+      if (k == &andAssign) c->lexer->pos = o.p + 2;
+      CcOut_markNew(c);
+      assignable(c, v, o);
+      CcValue rhs = parseExpr(c, COMPILER_ASSIGN);
+      if (!rhs.name) return none;
+      CcOut_from(c, o.p);
+      CcOut_emit(c, "%s(%s, %s, %s);\n", k->macro, v.name, v.name, rhs.name);
+      v.var = nullptr;
+      v.flags &= CC_UNKNOWN;
+      continue;
+    }
+    if (isQuestion(o) && level >= 14) {
+      v = conditional(c, o, v);
+      if (!v.name) return none;
+      continue;
+    }
+    if (CcOut_isPunct(o, ',') && level >= COMPILER_STATEMENTS) {
+      // The comma operator: the left value is dropped.
+      CcOut_markNew(c);
+      v = parseExpr(c, 16);
+      if (!v.name) return none;
+      continue;
+    }
+    if ((CcOut_isOp(o, KIND_AND_AND) && level >= 12) || (CcOut_isOp(o, KIND_OR_OR) && level >= 13)) {
+      v = logical(c, o, v);
+      if (!v.name) return none;
       continue;
     }
     const BinaryOp *op = o.cls == CLS_OP ? BinaryOp_find(o.kind) : nullptr;
     const OpMacro *m = op ? macroOf(op->kind) : nullptr;
     if (!m || level < op->precedence + 1) {
       CcOut_back(c, o);
-      if (unsupported(c, o, level)) return none;
+      if (unsupported(c, o)) return none;
       return v;
     }
     CcValue rhs = parseExpr(c, op->precedence);
     if (!rhs.name) return none;
-    const char *t = CcNames_newTemp(c, o.p);
+    const char *t = result(c, o.p);
     if (!t) return none;
-    CcOut_from(c, o.p);
+    CcValue r = {t, nullptr, CC_TEMP | (m->comparison ? CC_BOOL : 0)};
+    if ((op->kind == KIND_EQ || op->kind == KIND_NE) && ((v.flags ^ rhs.flags) & CC_CONST) &&
+        !((v.flags | rhs.flags) & CC_UNKNOWN)) {
+      bool left = (v.flags & CC_CONST) != 0;
+      r.equal = op->kind == KIND_EQ ? '=' : '!';
+      r.reg = left ? rhs.name : v.name;
+      r.number = left ? v.name : rhs.name;
+      r.textMark = Buf_len(*c->out);
+      r.originMark = Buf_len(*c->state->origins);
+    }
     CcOut_emit(c, m->format, t, v.name, rhs.name);
-    v = CcValue{t, nullptr, m->comparison ? CC_BOOL : 0};
+    v = r;
   }
 }
 
@@ -288,6 +551,203 @@ CcValue parseExpr(Compiler *c, int level) {
   return CcOut_stopped(c) ? none : v;
 }
 
+// Conditions compiled as jumps. A condition whose top is a chain of || of
+// chains of && jumps from each part straight to where the answer leads;
+// anything else is computed as a value and tested once.
+
+// What stands at the top of the condition from the lexer's position up to
+// the token end (")" or ";") outside brackets.
+struct CondShape {
+  int32_t ors;   // || at the top
+  bool logic;    // a && or || at the top
+  bool other;    // an operator that binds less than || at the top
+};
+
+CondShape shapeOf(Compiler *c, char end) {
+  CondShape sh = {0, false, false};
+  CompilerState *s = c->state;
+  const char *pos = c->lexer->pos;
+  CcTok last = s->last, before = s->beforeLast;
+  int32_t depth = 0;
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t)) break;
+    if (t.cls == CLS_BADOP) {
+      if (depth == 0) sh.other = true;
+      c->lexer->pos = t.p + 1;
+      continue;
+    }
+    if (t.cls == CLS_PUNCT && (t.kind == '(' || t.kind == '[' || t.kind == '{')) depth++;
+    else if (t.cls == CLS_PUNCT && (t.kind == ')' || t.kind == ']' || t.kind == '}')) {
+      if (depth == 0) break;
+      depth--;
+    } else if (depth == 0) {
+      if (CcOut_isPunct(t, end) || CcOut_isPunct(t, ';')) break;
+      if (CcOut_isPunct(t, ',') || CcOut_isOp(t, '=') || compoundOf(t, c->lexer->end)) sh.other = true;
+      if (CcOut_isOp(t, KIND_OR_OR)) sh.ors++, sh.logic = true;
+      if (CcOut_isOp(t, KIND_AND_AND)) sh.logic = true;
+    }
+  }
+  c->lexer->pos = pos;
+  s->last = last;
+  s->beforeLast = before;
+  return sh;
+}
+
+// Whether the token after the bracketed group that starts at the lexer's
+// position (its "(" not read yet) ends a part of a condition.
+bool groupEndsPart(Compiler *c, char end) {
+  CompilerState *s = c->state;
+  const char *pos = c->lexer->pos;
+  CcTok last = s->last, before = s->beforeLast;
+  int32_t depth = 0;
+  bool ends = false;
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t)) break;
+    if (t.cls == CLS_BADOP) {
+      c->lexer->pos = t.p + 1;
+      continue;
+    }
+    if (t.cls == CLS_PUNCT && (t.kind == '(' || t.kind == '[' || t.kind == '{')) depth++;
+    if (t.cls == CLS_PUNCT && (t.kind == ')' || t.kind == ']' || t.kind == '}') && --depth <= 0) {
+      CcTok n = CcOut_next(c);
+      ends = CcOut_isOp(n, KIND_AND_AND) || CcOut_isOp(n, KIND_OR_OR) || CcOut_isPunct(n, end);
+      break;
+    }
+  }
+  c->lexer->pos = pos;
+  s->last = last;
+  s->beforeLast = before;
+  return ends;
+}
+
+bool branchChain(Compiler *c, bool when, const char *label, char end);
+
+// Where the jump of one part goes: to ifLast.label when the part is the
+// last of its && chain, else to ifMore.label; an absent ifMore.label is a
+// label still to be made (the chain's own), made here.
+struct Target {
+  bool when;
+  const char *label;
+};
+
+// One part of a && chain; returns true when a && follows it.
+bool part(Compiler *c, Target ifLast, Target *ifMore, char end, bool *ok) {
+  auto moreLabel = [&]() {
+    if (!ifMore->label) ifMore->label = CcOut_labelName(c, CcOut_newLabels(c, 1));
+    return ifMore->label;
+  };
+  auto endsPart = [&](const CcTok &n) {
+    return CcOut_isOp(n, KIND_AND_AND) || CcOut_isOp(n, KIND_OR_OR) || CcOut_isPunct(n, end);
+  };
+  CcTok t = CcOut_peek(c);
+  bool negate = false;
+  if (CcOut_isOp(t, '!')) {
+    // !(...) or !x that makes the whole part: the jump goes the other way.
+    const char *pos = c->lexer->pos;
+    CcTok saved = c->state->last, before = c->state->beforeLast;
+    CcOut_next(c);
+    CcTok x = CcOut_peek(c);
+    if (CcOut_isPunct(x, '(') && groupEndsPart(c, end)) {
+      negate = true;
+      t = x;
+    } else if (x.cls == CLS_WORD && !CcNames_isNative(x.p, x.len)) {
+      CcOut_next(c);
+      bool whole = endsPart(CcOut_peek(c));
+      c->lexer->pos = x.p;
+      if (whole) negate = true, t = x;
+    }
+    if (!negate) {
+      c->lexer->pos = pos;
+      c->state->last = saved;
+      c->state->beforeLast = before;
+    }
+  }
+  bool more;
+  if (CcOut_isPunct(t, '(') && groupEndsPart(c, end)) {
+    // A bracketed condition that makes the whole part: its own chain.
+    CcOut_next(c);
+    const char *close = nullptr;
+    {
+      CompilerState *s = c->state;
+      const char *pos = c->lexer->pos;
+      CcTok last = s->last, before = s->beforeLast;
+      int32_t depth = 0;
+      for (;;) {
+        CcTok k = CcOut_next(c);
+        if (CcOut_isEnd(k)) break;
+        if (k.cls == CLS_BADOP) { c->lexer->pos = k.p + 1; continue; }
+        if (k.cls == CLS_PUNCT && (k.kind == '(' || k.kind == '[' || k.kind == '{')) depth++;
+        if (k.cls == CLS_PUNCT && (k.kind == ')' || k.kind == ']' || k.kind == '}') && depth-- == 0) {
+          close = c->lexer->pos;
+          break;
+        }
+      }
+      c->lexer->pos = pos;
+      s->last = last;
+      s->beforeLast = before;
+    }
+    // What follows the group decides where its jumps go.
+    const char *saved = c->lexer->pos;
+    c->lexer->pos = close;
+    more = CcOut_isOp(CcOut_peek(c), KIND_AND_AND);
+    c->lexer->pos = saved;
+    Target to = more ? Target{ifMore->when, moreLabel()} : ifLast;
+    if (!branchChain(c, negate ? !to.when : to.when, to.label, ')')) return *ok = false;
+    if (!CcExpr_close(c, t.p)) return *ok = false;
+  } else {
+    CcValue v = parseExpr(c, 11);
+    if (!v.name) return *ok = false;
+    more = CcOut_isOp(CcOut_peek(c), KIND_AND_AND);
+    Target to = more ? Target{ifMore->when, moreLabel()} : ifLast;
+    if (!CcExpr_jump(c, v, negate ? !to.when : to.when, to.label)) return *ok = false;
+  }
+  if (more) CcOut_next(c);
+  return more;
+}
+
+// A && chain: jumps to label when its truth is when.
+bool andChain(Compiler *c, bool when, const char *label, char end) {
+  bool ok = true;
+  if (when) {
+    // Every part but the last leaves the chain when it is false.
+    Target skip = {false, nullptr};
+    while (part(c, Target{true, label}, &skip, end, &ok)) {}
+    if (ok && skip.label) CcOut_emit(c, "Lbl_T(%s);\n", skip.label);
+  } else {
+    Target same = {false, label};
+    while (part(c, Target{false, label}, &same, end, &ok)) {}
+  }
+  return ok;
+}
+
+bool branchChain(Compiler *c, bool when, const char *label, char end) {
+  CondShape sh = shapeOf(c, end);
+  if (sh.logic) CcOut_markNew(c);
+  if (sh.other) {
+    CcValue v = parseExpr(c, COMPILER_STATEMENTS);
+    return v.name && CcExpr_jump(c, v, when, label);
+  }
+  if (when) {
+    for (int32_t i = 0; i <= sh.ors; i++) {
+      if (!andChain(c, true, label, end)) return false;
+      if (i < sh.ors) CcOut_next(c);  // the ||
+    }
+    return true;
+  }
+  // False leaves through the last part only; a true part before it skips
+  // the rest.
+  const char *taken = sh.ors > 0 ? CcOut_labelName(c, CcOut_newLabels(c, 1)) : nullptr;
+  for (int32_t i = 0; i < sh.ors; i++) {
+    if (!andChain(c, true, taken, end)) return false;
+    CcOut_next(c);  // the ||
+  }
+  if (!andChain(c, false, label, end)) return false;
+  if (taken) CcOut_emit(c, "Lbl_T(%s);\n", taken);
+  return true;
+}
+
 }  // namespace
 
 CcValue CcExpr_parse(Compiler *c, int level) { return parseExpr(c, level); }
@@ -299,4 +759,47 @@ bool CcExpr_close(Compiler *c, const char *open) {
   CcOut_failAt(c, t, "expected ')'");
   CcOut_report(c, DIAG_NOTE, open, "to match this '('");
   return false;
+}
+
+bool CcExpr_jump(Compiler *c, const CcValue &v, bool when, const char *label) {
+  // x == K tested for false, or x != K for true, is one Jne on x itself
+  // when the comparison was the last thing emitted.
+  if (v.equal && (v.equal == '=') != when) {
+    Buf *out = c->out, *origins = c->state->origins;
+    const char *line = *out + v.textMark;
+    if (v.textMark < Buf_len(*out) && std::strncmp(line, v.equal == '=' ? "Ceq(" : "Cne(", 4) == 0 &&
+        std::strchr(line, '\n') == Buf_end(*out) - 1) {
+      Buf_truncate(out, v.textMark);
+      Buf_truncate(origins, v.originMark);
+      CcOut_emit(c, "Jne(%s, %s, Txt:%s);\n", v.reg, v.number, label);
+      return true;
+    }
+  }
+  if (v.flags & CC_CONST) {
+    // A number decides at once: a jump that is always taken, or none.
+    const char *digits = v.name + 5;  // after "CInt:"
+    bool truth = digits[0] == '-' || Calc_readNumber(digits, digits + std::strlen(digits)) != 0;
+    if (truth == when) CcOut_emit(c, "Jmp_T(%s);\n", label);
+    return true;
+  }
+  if (when) {
+    CcOut_emit(c, "Jne(%s, CInt:0, Txt:%s);\n", v.name, label);
+  } else if (v.flags & CC_BOOL) {
+    CcOut_emit(c, "Jne(%s, CInt:1, Txt:%s);\n", v.name, label);
+  } else {
+    const char *t = CcNames_newTemp(c, c->state->last.p);
+    if (!t) return false;
+    CcOut_emit(c, "Ceq(%s, %s, CInt:0);\n", t, v.name);
+    CcOut_emit(c, "Jne(%s, CInt:0, Txt:%s);\n", t, label);
+  }
+  return true;
+}
+
+bool CcExpr_branch(Compiler *c, bool when, const char *label, char end) {
+  return branchChain(c, when, label, end);
+}
+
+bool CcExpr_isChain(Compiler *c, char end) {
+  CondShape sh = shapeOf(c, end);
+  return sh.logic && !sh.other;
 }

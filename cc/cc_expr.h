@@ -10,15 +10,22 @@ enum {
   CC_BOOL = 1,   // the value is 0 or 1
   CC_CONST = 2,  // the value is a number written in the source
   CC_UNKNOWN = 4,  // an undeclared name, reported already
+  CC_TEMP = 8,     // a temporary of its own that nothing else reads
 };
 
 // What an expression gave: the name of its value (a variable's spelling, a
 // "CInt:" constant, a temporary or "tmp0" after a native call), the
 // variable when it is one that can be assigned, and what is known of it.
 struct CcValue {
-  const char *name;  // nullptr after an error
-  CcVar *var;
-  int32_t flags;
+  const char *name = nullptr;  // nullptr after an error
+  CcVar *var = nullptr;
+  int32_t flags = 0;
+  // A value of == or != between a register and a number, and where its
+  // instruction begins in the text and among the origins: a jump on it
+  // can take its place.
+  int32_t equal = 0;  // '=' for ==, '!' for !=, 0 for any other value
+  const char *reg = nullptr, *number = nullptr;
+  int32_t textMark = 0, originMark = 0;
 };
 
 // Reads an expression at the level (see COMPILER_STATEMENTS and the
@@ -26,3 +33,14 @@ struct CcValue {
 CcValue CcExpr_parse(Compiler *c, int level);
 // Reads a ")" that closes the "(" at open; reports its absence.
 bool CcExpr_close(Compiler *c, const char *open);
+
+// Reads a condition that ends before the token end (")" or ";") and emits
+// the jumps that go to label (a label's name) when its truth is when, and
+// go on otherwise. && and || jump from each part, as C evaluates them.
+bool CcExpr_branch(Compiler *c, bool when, const char *label, char end);
+// Whether the condition ahead, up to end, is a chain of && or || at its top
+// (it is not read).
+bool CcExpr_isChain(Compiler *c, char end);
+// Emits the jump to label when the truth of v is when; a number decides at
+// compile time.
+bool CcExpr_jump(Compiler *c, const CcValue &v, bool when, const char *label);

@@ -192,6 +192,11 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
     }
   }
   NameEntry *e = entryOf(c, tok.p, tok.len);
+  if (e->reported == 1) {
+    // It was used before this declaration: say where it comes.
+    CcOut_report(c, DIAG_NOTE, tok.p, "'%.*s' is declared here, after its use", (int)tok.len, tok.p);
+    e->reported = 2;
+  }
   if (ok && e->labelPos) {
     CcOut_report(c, DIAG_ERROR, tok.p, "'%.*s' is already the name of a label", (int)tok.len, tok.p);
     CcOut_report(c, DIAG_NOTE, e->labelPos, "the label is here");
@@ -219,9 +224,13 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
     std::memcpy(sp + tok.len, suffix, (size_t)n + 1);
     v.spelling = sp;
   }
+  if (e->declCount > 0) CcOut_markNew(c);
   e->declCount++;
   CcOut_from(c, tok.p);
-  if (s->counter != v.reg) CcOut_emit(c, "defEnum(0, %d)\n", (int)v.reg);
+  if (s->counter != v.reg) {
+    s->regsReused = 1;
+    CcOut_emit(c, "defEnum(0, %d)\n", (int)v.reg);
+  }
   CcOut_emit(c, "#defineX %s  Int:defEnum(0)\n", v.spelling);
   s->counter = v.reg + 1;
   Buf_append(&s->vars, &v, sizeof v);
@@ -260,7 +269,7 @@ void CcNames_closeScope(Compiler *c, int32_t varsAtOpen, int32_t outerScope, int
   CompilerState *s = c->state;
   Buf_setLen(&s->vars, (int64_t)varsAtOpen * (int64_t)sizeof(CcVar));
   s->scopeStart = outerScope;
-  s->nextReg = regsAtOpen;
+  if (!s->legacy) s->nextReg = regsAtOpen;  // the scope's registers are free again
 }
 
 void CcNames_defineLabel(Compiler *c, const CcTok &tok) {

@@ -2,6 +2,7 @@
 #include "cc/cc_out.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/text.h"
@@ -87,6 +88,16 @@ void CcOut_emit(Compiler *c, const char *format, ...) {
   pushOrigins(c, *c->out + mark, Buf_end(*c->out));
 }
 
+const char *CcOut_labelName(Compiler *c, int32_t k) {
+  char name[24];
+  int n = std::snprintf(name, sizeof name, "LT%04d", (int)k);
+  return CcOut_copy(c, "", name, n);
+}
+
+void CcOut_label(Compiler *c, int32_t k) { CcOut_emit(c, "Lbl_T(LT%04d);\n", (int)k); }
+
+void CcOut_jump(Compiler *c, int32_t k) { CcOut_emit(c, "Jmp_T(LT%04d);\n", (int)k); }
+
 void CcOut_emitText(Compiler *c, Buf text, Buf origins) {
   if (Buf_len(text) > 0) Buf_append(c->out, text, Buf_len(text));
   if (Buf_len(origins) > 0) Buf_append(c->state->origins, origins, Buf_len(origins));
@@ -98,6 +109,10 @@ namespace {
 void vreport(Compiler *c, DiagKind kind, const char *p, int32_t shift, const char *format,
              va_list ap) {
   CompilerState *s = c->state;
+  if (s->quirksOnly) {
+    if (kind == DIAG_ERROR) s->legacyErrors++;
+    return;
+  }
   int32_t index = CcOut_lineOf(c, p);
   const char *lineStart = s->lineStart;
   const char *nl = (const char *)std::memchr(lineStart, '\n', (size_t)(s->end - lineStart));
@@ -133,7 +148,7 @@ void CcOut_report(Compiler *c, DiagKind kind, const char *p, const char *format,
   // with the message before it.
   CompilerState *s = c->state;
   if (kind == DIAG_NOTE && !s->noteOk) return;
-  if (kind != DIAG_NOTE && s->stopped) {
+  if ((kind != DIAG_NOTE && s->stopped) || (kind == DIAG_WARNING && s->quirksOnly)) {
     s->noteOk = 0;
     return;
   }
@@ -141,6 +156,44 @@ void CcOut_report(Compiler *c, DiagKind kind, const char *p, const char *format,
   va_start(ap, format);
   vreport(c, kind, p, 0, format, ap);
   va_end(ap);
+}
+
+void CcOut_quirk(Compiler *c, const char *p, const char *format, ...) {
+  CompilerState *s = c->state;
+  if (s->stopped) return;
+  va_list ap;
+  va_start(ap, format);
+  if (s->quirksOnly) {
+    // Kept until the translation is known to stand.
+    Buf text = Buf_empty;
+    Buf_vprintf(&text, format, ap);
+    CcQuirk q = {p, CcOut_copy(c, "", text, Buf_len(text))};
+    Buf_free(&text);
+    Buf_append(&s->quirks, &q, sizeof q);
+  } else {
+    vreport(c, DIAG_WARNING, p, 0, format, ap);
+  }
+  va_end(ap);
+}
+
+namespace {
+
+void reportText(Compiler *c, const char *p, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  vreport(c, DIAG_WARNING, p, 0, format, ap);
+  va_end(ap);
+}
+
+}  // namespace
+
+void CcOut_printQuirks(Compiler *c) {
+  CompilerState *s = c->state;
+  int32_t n = Buf_len(s->quirks) / (int32_t)sizeof(CcQuirk);
+  for (int32_t i = 0; i < n; i++) {
+    CcQuirk q = ((CcQuirk *)s->quirks)[i];
+    reportText(c, q.p, "%s", q.text);
+  }
 }
 
 void CcOut_fail(Compiler *c, const char *p, const char *format, ...) {

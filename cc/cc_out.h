@@ -44,7 +44,24 @@ struct CompilerState {
   Buf gotos;               // goto targets to check at the end (CcTok each)
   int32_t nextReg;         // the lowest register no live variable holds
   int32_t counter;         // the register the next declaration line gets
-  const char *afterQuirk;  // see the warnings of cc_stmt
+  const char *afterQuirk;  // a for loop closed by a count meant for another
+  int32_t endLabel;        // the label after the program, once a return needs it
+
+  // Two ways of closing for loops. Every program is first translated the
+  // way C reads it. A program that uses nothing beyond the older subset
+  // (usedNew stays 0) and where that subset reads differently (quirky: a
+  // for loop without braces whose body is a for loop with a block or a
+  // Mul64Shr_RRRI) or would keep its registers (regsReused) is translated
+  // again, legacy: for loops closed through pendingCloses, no register
+  // taken again, and only the reports that belong to that way.
+  int32_t legacy;
+  int32_t usedNew, quirky, regsReused;
+  // While the legacy translation runs nothing is printed: its errors are
+  // counted here (the first translation then stands) and its warnings kept
+  // in quirks (CcQuirk records) to be printed when it succeeds.
+  int32_t quirksOnly;
+  int32_t legacyErrors;
+  Buf quirks;
 };
 
 // Reading. CcOut_next reads the next token; CcOut_back puts it back.
@@ -67,11 +84,39 @@ void CcOut_emit(Compiler *c, const char *format, ...) __attribute__((format(prin
 // Appends a text and its origins.
 void CcOut_emitText(Compiler *c, Buf text, Buf origins);
 
+// n generated labels LT<k> to LT<k+n-1>; returns k.
+inline int32_t CcOut_newLabels(Compiler *c, int32_t n) {
+  int32_t k = c->labelCount;
+  c->labelCount += n;
+  return k;
+}
+// The name of the generated label k ("LT" and at least four digits).
+const char *CcOut_labelName(Compiler *c, int32_t k);
+// Emits the line that defines the generated label k.
+void CcOut_label(Compiler *c, int32_t k);
+// Emits a jump to the generated label k.
+void CcOut_jump(Compiler *c, int32_t k);
+
+// A warning kept for later: where, and the text.
+struct CcQuirk {
+  const char *p;
+  const char *text;  // in the pool
+};
+
+// Prints the kept warnings.
+void CcOut_printQuirks(Compiler *c);
+
+// Something the older subset does not have was translated.
+inline void CcOut_markNew(Compiler *c) { c->state->usedNew = 1; }
+
 // Reports at position p of the text. An error counts in c->errors; a
-// structural one (CcOut_fail) also stops the translation.
+// structural one (CcOut_fail) also stops the translation. CcOut_quirk
+// reports a warning of the legacy way of closing for loops.
 void CcOut_report(Compiler *c, DiagKind kind, const char *p, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 void CcOut_fail(Compiler *c, const char *p, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void CcOut_quirk(Compiler *c, const char *p, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 // A structural error just after the last token read (a missing ";").
 void CcOut_failAfterLast(Compiler *c, const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,12 +1,20 @@
 // Statements. The translation reads one statement after another at one
-// level and keeps the constructs that are still open on a stack, as the
-// instruction text of a loop is only complete when its body is: a for
-// loop's condition and step are emitted after the body.
+// level and keeps the constructs that are still open on a stack: the
+// instruction text of a loop is only complete when its body is (a loop's
+// condition is emitted after the body), and an if only knows whether an
+// else follows when its statement is over.
 //
-// A for loop whose body is a single statement is closed through
-// pendingCloses: -k while k such loops wait for their statement, negated
-// at the ";" that ends one, after which the k innermost loops are closed.
-// A block body is closed by its "}".
+// Every construct closes when its body ends: its statement, or the "}" of
+// its block. The older subset closed a for loop whose body is a single
+// statement through pendingCloses instead: -k while k such loops wait for
+// their statement, negated at the ";" that ends one, after which the k
+// innermost loops close, whatever they are; a "}" closes the innermost
+// loop. The two agree but for a for loop whose single statement is a for
+// loop with a block, or a Mul64Shr_RRRI (which ends no statement there):
+// a program that the older subset could translate and that holds such a
+// loop is translated again that way (see CompilerState.legacy), so that
+// it keeps its meaning. Then the other constructs (while, do, if, else,
+// blocks and main) cannot occur, and each has a count of its own.
 #include "cc/compiler.h"
 
 #include <cstdio>
@@ -17,8 +25,21 @@
 #include "cc/cc_expr.h"
 #include "cc/cc_names.h"
 #include "cc/cc_out.h"
+#include "lex/calc.h"
 
 namespace {
+
+enum LoopType {
+  LOOP_FOR = COMPILER_FOR,
+  LOOP_WHILE,
+  LOOP_DO,
+  LOOP_IF,     // label: where a false condition goes
+  LOOP_ELSE,   // label: the end, or -1 after "if (...) goto L;"
+  LOOP_BLOCK,
+  LOOP_MAIN,
+};
+
+const char *const typeNames[] = {"for loop", "while loop", "do loop", "if", "else", "block", "main"};
 
 int32_t loopCount(Compiler *c) { return Buf_len(c->loops) / (int32_t)sizeof(Compiler_Loop); }
 Compiler_Loop *loopAt(Compiler *c, int32_t i) { return (Compiler_Loop *)c->loops + i; }
@@ -35,28 +56,41 @@ Compiler_Loop *pushLoop(Compiler *c, int32_t type, const char *open) {
   Compiler_Loop lp;
   std::memset(&lp, 0, sizeof lp);
   lp.type = type;
+  lp.endLabel = -1;
   lp.condText = lp.stepText = lp.condOrigins = lp.stepOrigins = Buf_empty;
   lp.open = open;
   lp.varsAtOpen = CcNames_varCount(c);
   lp.regsAtOpen = c->state->nextReg;
   lp.outerScope = CcNames_openScope(c);
+  if (type != LOOP_FOR || !c->state->legacy) {
+    // A count of waiting for loops of its own.
+    lp.savedPending = c->pendingCloses;
+    c->pendingCloses = 0;
+  }
   Buf_append(&c->loops, &lp, sizeof lp);
   return innermost(c);
 }
 
-// Closes the innermost loop, a for loop: its step, then the condition test
-// that jumps back to the body, then the exit label; its variables end.
-void closeFor(Compiler *c, const char *at) {
+// Removes the innermost construct; its variables end with it.
+void popLoop(Compiler *c) {
   Compiler_Loop lp = *innermost(c);
-  Buf_addLen(&c->loops, -(int64_t)sizeof(Compiler_Loop));
-  CcOut_from(c, at);
-  CcOut_emit(c, "Lbl_T(LT%04d);\n", (int)lp.label + 1);
-  CcOut_emitText(c, lp.stepText, lp.stepOrigins);
-  CcOut_emitText(c, lp.condText, lp.condOrigins);
-  CcOut_from(c, at);
-  CcOut_emit(c, "Lbl_T(LT%04d);\n", (int)lp.label + 3);
+  Buf_truncate(&c->loops, Buf_len(c->loops) - (int64_t)sizeof(Compiler_Loop));
   freeLoop(&lp);
   CcNames_closeScope(c, lp.varsAtOpen, lp.outerScope, lp.regsAtOpen);
+  if (lp.type != LOOP_FOR || !c->state->legacy) c->pendingCloses = lp.savedPending;
+}
+
+// Closes the innermost loop, a for loop: its step, then the condition test
+// that jumps back to the body, then the exit label.
+void closeFor(Compiler *c, const char *at) {
+  Compiler_Loop *lp = innermost(c);
+  CcOut_from(c, at);
+  CcOut_label(c, lp->label + 1);
+  CcOut_emitText(c, lp->stepText, lp->stepOrigins);
+  CcOut_emitText(c, lp->condText, lp->condOrigins);
+  CcOut_from(c, at);
+  CcOut_label(c, lp->label + 3);
+  popLoop(c);
 }
 
 // The loops whose single statement has ended close now, innermost first.
@@ -67,7 +101,7 @@ void closePending(Compiler *c, const char *at) {
   while (c->pendingCloses > 0) {
     c->pendingCloses--;
     Compiler_Loop *lp = innermost(c);
-    if (!lp || lp->type != COMPILER_FOR) {
+    if (!lp || lp->type != LOOP_FOR) {
       CcOut_fail(c, at, "no for loop is left for this statement to end");
       return;
     }
@@ -76,14 +110,34 @@ void closePending(Compiler *c, const char *at) {
   }
 }
 
-// A statement's ";": waiting single-statement loop bodies end, and
-// temporaries start again from tmp0.
+void bodyStart(Compiler *c, Compiler_Loop *lp);
+bool finishBody(Compiler *c, const char *at);
+
+// A statement of the innermost count has ended; trigger: it is one that
+// counts for waiting for loops (a ";" statement or a whole construct). A
+// construct whose single-statement body this was ends too, and is then
+// itself a statement that has ended.
+void statementDone(Compiler *c, const char *at, bool trigger) {
+  for (;;) {
+    if (trigger) {
+      c->pendingCloses = -c->pendingCloses;
+      closePending(c, at);
+    }
+    if (CcOut_stopped(c)) return;
+    Compiler_Loop *lp = innermost(c);
+    if (!lp || lp->block || (lp->type == LOOP_FOR && c->state->legacy)) return;
+    if (!finishBody(c, at)) return;
+    trigger = true;
+  }
+}
+
+// A statement's ";": waiting single-statement bodies end, and temporaries
+// start again from tmp0.
 void statementEnd(Compiler *c, const char *at) {
   CcOut_from(c, at);
   CcOut_emit(c, "Semi();\n");
-  c->pendingCloses = -c->pendingCloses;
   c->tempCount = 0;
-  closePending(c, at);
+  statementDone(c, at, true);
 }
 
 // Reads the ";" that ends a statement.
@@ -98,14 +152,156 @@ bool endOfStatement(Compiler *c) {
   return false;
 }
 
+// Reads the "(" after a keyword.
+bool openParen(Compiler *c, const CcTok &kw, CcTok *open) {
+  *open = CcOut_next(c);
+  if (CcOut_isPunct(*open, '(')) return true;
+  CcOut_failAt(c, *open, "expected '(' after '%.*s'", (int)kw.len, kw.p);
+  return false;
+}
+
+// The body of a construct opens: a block, or the next single statement.
+bool inForBody(Compiler *c);
+
+void bodyStart(Compiler *c, Compiler_Loop *lp) {
+  CcTok t = CcOut_next(c);
+  if (CcOut_isPunct(t, '{')) {
+    if (lp->type == LOOP_FOR && loopCount(c) >= 2) {
+      Compiler_Loop *parent = lp - 1;
+      if (parent->type == LOOP_FOR && !parent->block) c->state->quirky = 1;
+    }
+    lp->block = 1;
+    lp->open = t.p;
+    CcNames_openScope(c);  // the block's own scope
+    return;
+  }
+  CcOut_back(c, t);
+  lp->block = 0;
+  if (lp->type == LOOP_FOR && c->state->legacy) c->pendingCloses--;
+  if (lp->type == LOOP_ELSE && CcOut_isWord(t, "if")) lp->flags |= COMPILER_ELSE_IF;
+}
+
+// Whether the innermost construct is a for loop waiting for its single
+// statement: a for loop with a block or a Mul64Shr_RRRI that is that
+// statement reads differently in the older subset.
+bool inForBody(Compiler *c) {
+  Compiler_Loop *lp = innermost(c);
+  return lp && lp->type == LOOP_FOR && !lp->block;
+}
+
+// do ... while (condition);
+bool doWhile(Compiler *c, const char *at) {
+  Compiler_Loop *lp = innermost(c);
+  CcTok w = CcOut_next(c);
+  if (!CcOut_isWord(w, "while")) {
+    CcOut_back(c, w);
+    CcOut_failAt(c, w, "expected 'while' after the body of 'do'");
+    CcOut_report(c, DIAG_NOTE, lp->open, "the do statement is here");
+    return false;
+  }
+  CcTok open;
+  if (!openParen(c, w, &open)) return false;
+  int32_t n = lp->label;
+  CcOut_from(c, w.p);
+  if (lp->flags & COMPILER_CONTINUED) CcOut_label(c, n + 1);
+  if (!CcExpr_branch(c, true, CcOut_labelName(c, n), ')') || !CcExpr_close(c, open.p)) return false;
+  CcTok semi = CcOut_next(c);
+  if (!CcOut_isPunct(semi, ';')) {
+    CcOut_back(c, semi);
+    CcOut_failAfterLast(c, "expected ';' after do/while");
+    return false;
+  }
+  CcOut_from(c, semi.p);
+  CcOut_emit(c, "Semi();\n");
+  c->tempCount = 0;
+  if (lp->flags & COMPILER_BROKEN) CcOut_label(c, n + 2);
+  (void)at;
+  return true;
+}
+
+// The body of the innermost construct (not a for loop) has ended. Returns
+// true when the construct is over, false when it goes on (an else part) or
+// the translation stopped.
+bool finishBody(Compiler *c, const char *at) {
+  Compiler_Loop *lp = innermost(c);
+  CcOut_from(c, at);
+  switch (lp->type) {
+    case LOOP_IF: {
+      CcTok t = CcOut_peek(c);
+      if (!CcOut_isWord(t, "else")) {
+        CcOut_label(c, lp->label);
+        break;
+      }
+      CcOut_next(c);
+      // An if that is the statement of an else ends where that else does.
+      bool inherited = lp->endLabel >= 0;
+      int32_t end = inherited ? lp->endLabel : CcOut_newLabels(c, 1);
+      CcOut_from(c, t.p);
+      CcOut_jump(c, end);
+      CcOut_label(c, lp->label);
+      // The else part: a construct of its own in the place of the if.
+      int32_t saved = lp->savedPending;
+      popLoop(c);
+      lp = pushLoop(c, LOOP_ELSE, t.p);
+      lp->savedPending = saved;
+      lp->label = inherited ? -1 : end;
+      lp->endLabel = end;
+      bodyStart(c, lp);
+      return false;
+    }
+    case LOOP_ELSE:
+      if (lp->label >= 0) CcOut_label(c, lp->label);
+      break;
+    case LOOP_WHILE:
+      if (lp->flags & COMPILER_ALWAYS) {
+        // No test: the jump back, and the label only where continue needs it.
+        if (lp->flags & COMPILER_CONTINUED) CcOut_label(c, lp->label + 1);
+        CcOut_jump(c, lp->label);
+      } else {
+        CcOut_emitText(c, lp->condText, lp->condOrigins);
+      }
+      CcOut_from(c, at);
+      if (lp->flags & COMPILER_BROKEN) CcOut_label(c, lp->label + 2);
+      break;
+    case LOOP_DO:
+      if (!doWhile(c, at)) return false;
+      break;
+    case LOOP_FOR:
+      closeFor(c, at);
+      return true;
+    case LOOP_MAIN: {
+      // Leaving main is leaving the program.
+      CcTok t = CcOut_peek(c);
+      if (!CcOut_isEnd(t)) {
+        if (c->state->endLabel < 0) c->state->endLabel = CcOut_newLabels(c, 1);
+        CcOut_jump(c, c->state->endLabel);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  popLoop(c);
+  return true;
+}
+
 void closeBrace(Compiler *c, const CcTok &t) {
   Compiler_Loop *lp = innermost(c);
-  if (lp && lp->type == COMPILER_FOR) {
+  if (lp && lp->type == LOOP_FOR && c->state->legacy) {
     if (lp->block && c->pendingCloses < 0)
-      CcOut_report(c, DIAG_WARNING, t.p,
-                   "the for loop around this one goes on past this '}': its body without braces "
-                   "ends at the next ';'");
+      CcOut_quirk(c, t.p,
+                  "the for loop around this one goes on past this '}': its body without braces "
+                  "ends at the next ';'");
     closeFor(c, t.p);
+    statementDone(c, t.p, false);
+    return;
+  }
+  if (lp && lp->block) {
+    if (finishBody(c, t.p)) statementDone(c, t.p, true);
+    return;
+  }
+  if (lp) {
+    CcOut_fail(c, t.p, "expected a statement");
     return;
   }
   CcOut_fail(c, t.p, "'}' without an open block");
@@ -119,26 +315,82 @@ void label(Compiler *c, const CcTok &t) {
   Buf_printf(&c->labelDefs, "#defineX %.*s  defEnum(1)\n", (int)t.len, t.p);
 }
 
-// int a, b, c; one define line per name.
-void declaration(Compiler *c) {
+// int a, b = 2, c; one define line per name, each initialised in turn.
+// Returns false after an error; the token after the list is left to read.
+bool declarators(Compiler *c) {
   for (;;) {
     CcTok name = CcOut_next(c);
     if (CcOut_isEnd(name)) {
       CcOut_failAfterLast(c, "expected a variable name");
-      return;
+      return false;
     }
-    if (!CcNames_declare(c, name)) return;
-    CcTok sep = CcOut_next(c);
-    if (CcOut_isPunct(sep, ',')) continue;
-    if (CcOut_isPunct(sep, ';')) {
-      statementEnd(c, sep.p);
-      return;
+    CcVar *v = CcNames_declare(c, name);
+    if (!v) return false;
+    CcTok t = CcOut_next(c);
+    if (CcOut_isOp(t, '=')) {
+      CcOut_markNew(c);
+      CcValue init = CcExpr_parse(c, COMPILER_ASSIGN);
+      if (!init.name) return false;
+      CcOut_from(c, t.p);
+      CcOut_emit(c, "Let(%s, %s);\n", v->spelling, init.name);
+      t = CcOut_next(c);
     }
-    CcOut_back(c, sep);
-    if (CcOut_isOp(sep, '=')) CcOut_fail(c, sep.p, "initializers are not supported");
-    else CcOut_failAfterLast(c, "expected ';'");
+    if (CcOut_isPunct(t, ',')) continue;
+    CcOut_back(c, t);
+    return true;
+  }
+}
+
+bool isMain(Compiler *c, const CcTok &name) {
+  if (!CcOut_isIdentifier(name)) return false;
+  const char *pos = c->lexer->pos;
+  CcOut_next(c);
+  bool call = CcOut_isPunct(CcOut_peek(c), '(');
+  c->lexer->pos = pos;
+  return call;
+}
+
+// int main(void) { ... } and int main() { ... }: the body runs where it
+// stands, and its return ends the program.
+void mainFunction(Compiler *c, const CcTok &kw, const CcTok &name) {
+  CcOut_markNew(c);
+  CcOut_next(c);  // the name
+  CcTok open = CcOut_next(c);
+  if (!CcOut_isWord(name, "main")) {
+    CcOut_fail(c, name.p, "functions other than main are not supported yet");
     return;
   }
+  if (innermost(c)) {
+    CcOut_fail(c, name.p, "main can only be defined outside every block");
+    return;
+  }
+  CcTok t = CcOut_next(c);
+  if (CcOut_isWord(t, "void")) t = CcOut_next(c);
+  if (!CcOut_isPunct(t, ')')) {
+    CcOut_back(c, t);
+    CcOut_failAt(c, t, "main takes no parameters here: write 'int main(void)'");
+    return;
+  }
+  CcTok brace = CcOut_next(c);
+  if (!CcOut_isPunct(brace, '{')) {
+    CcOut_back(c, brace);
+    CcOut_failAt(c, brace, "expected '{' to begin the body of main");
+    return;
+  }
+  Compiler_Loop *lp = pushLoop(c, LOOP_MAIN, brace.p);
+  lp->block = 1;
+  (void)kw;
+  (void)open;
+}
+
+void declaration(Compiler *c, const CcTok &kw) {
+  CcTok name = CcOut_peek(c);
+  if (isMain(c, name)) return mainFunction(c, kw, name);
+  if (!declarators(c)) return;
+  CcTok t = CcOut_next(c);
+  if (CcOut_isPunct(t, ';')) return statementEnd(c, t.p);
+  CcOut_back(c, t);
+  CcOut_failAfterLast(c, "expected ';'");
 }
 
 // The ";" or ")" that ends a clause of a for header.
@@ -157,16 +409,19 @@ bool isClauseEnd(const CcTok &t, char p) { return CcOut_isPunct(t, p); }
 // test, the body's label; the condition and the step are kept in the loop
 // record until the body ends.
 void forStatement(Compiler *c, const CcTok &kw) {
-  CcTok open = CcOut_next(c);
-  if (!CcOut_isPunct(open, '(')) {
-    CcOut_failAt(c, open, "expected '(' after 'for'");
+  CcTok open;
+  if (!openParen(c, kw, &open)) return;
+  Compiler_Loop *lp = pushLoop(c, LOOP_FOR, kw.p);
+  CcTok first = CcOut_peek(c);
+  if (CcOut_isWord(first, "int")) {
+    CcOut_markNew(c);
+    CcOut_next(c);
+    if (!declarators(c)) return;
+  } else if (!isClauseEnd(first, ';') && !CcExpr_parse(c, COMPILER_STATEMENTS).name) {
     return;
   }
-  Compiler_Loop *lp = pushLoop(c, COMPILER_FOR, kw.p);
-  if (!isClauseEnd(CcOut_peek(c), ';') && !CcExpr_parse(c, COMPILER_CLAUSE).name) return;
   if (!headerPunct(c, ';', open.p)) return;
-  int32_t n = c->labelCount;
-  c->labelCount += 4;
+  int32_t n = CcOut_newLabels(c, 4);
   lp = innermost(c);
   lp->label = n;
   CcOut_from(c, kw.p);
@@ -179,21 +434,23 @@ void forStatement(Compiler *c, const CcTok &kw) {
   c->out = &cond;
   c->state->origins = &condOrigins;
   CcOut_from(c, kw.p);
-  CcOut_emit(c, "Lbl_T(LT%04d);\n", (int)n + 2);
+  CcOut_label(c, n + 2);
   bool ok = true;
-  CcValue test = {nullptr, nullptr, 0};
-  if (!isClauseEnd(CcOut_peek(c), ';')) {
-    test = CcExpr_parse(c, COMPILER_CLAUSE);
+  if (isClauseEnd(CcOut_peek(c), ';')) {
+    CcOut_jump(c, n);
+  } else if (CcExpr_isChain(c, ';')) {
+    ok = CcExpr_branch(c, true, CcOut_labelName(c, n), ';');
+  } else {
+    CcValue test = CcExpr_parse(c, COMPILER_STATEMENTS);
     ok = test.name != nullptr;
+    CcOut_from(c, kw.p);
+    if (ok) CcOut_emit(c, "Jne(%s, CInt:0, Txt:LT%04d);\n", test.name, (int)n);
   }
   ok = ok && headerPunct(c, ';', open.p);
   if (ok) {
-    CcOut_from(c, kw.p);
-    if (test.name) CcOut_emit(c, "Jne(%s, CInt:0, Txt:LT%04d);\n", test.name, (int)n);
-    else CcOut_emit(c, "Jmp_T(LT%04d);\n", (int)n);
     c->out = &step;
     c->state->origins = &stepOrigins;
-    if (!isClauseEnd(CcOut_peek(c), ')')) ok = CcExpr_parse(c, COMPILER_CLAUSE).name != nullptr;
+    if (!isClauseEnd(CcOut_peek(c), ')')) ok = CcExpr_parse(c, COMPILER_STATEMENTS).name != nullptr;
     ok = ok && headerPunct(c, ')', open.p);
   }
   c->out = savedOut;
@@ -204,32 +461,222 @@ void forStatement(Compiler *c, const CcTok &kw) {
   lp->condOrigins = condOrigins;
   lp->stepText = step;
   lp->stepOrigins = stepOrigins;
-  if (!ok) return;
-  CcTok t = CcOut_next(c);
-  if (CcOut_isPunct(t, '{')) {
-    lp->block = 1;
-    lp->open = t.p;
-    CcNames_openScope(c);  // the block's own scope, inside the header's
-    return;
-  }
-  CcOut_back(c, t);
-  c->pendingCloses--;  // the body is the next single statement
+  if (ok) bodyStart(c, lp);
 }
 
-// if (condition) goto label;
+// Whether the condition ahead is one number or character constant that is
+// not 0, followed by the ")" (nothing is read).
+bool alwaysTrue(Compiler *c) {
+  const char *pos = c->lexer->pos;
+  CcTok saved = c->state->last, before = c->state->beforeLast;
+  CcTok t = CcOut_next(c);
+  bool number = t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9';
+  bool always = number && CcOut_isPunct(CcOut_next(c), ')') && Calc_readNumber(t.p, t.p + t.len) != 0;
+  c->lexer->pos = pos;
+  c->state->last = saved;
+  c->state->beforeLast = before;
+  return always;
+}
+
+// while (condition) body: the condition is tested at the bottom, after a
+// first jump to it. A condition that is always true needs no test: the
+// body starts the loop and the jump back ends it.
+void whileStatement(Compiler *c, const CcTok &kw) {
+  CcOut_markNew(c);
+  CcTok open;
+  if (!openParen(c, kw, &open)) return;
+  int32_t n = CcOut_newLabels(c, 3);  // body, condition, exit
+  bool always = alwaysTrue(c);
+  Buf *savedOut = c->out, *savedOrigins = c->state->origins;
+  Buf cond = Buf_empty, condOrigins = Buf_empty;
+  c->out = &cond;
+  c->state->origins = &condOrigins;
+  CcOut_from(c, kw.p);
+  CcOut_label(c, n + 1);
+  bool ok = CcExpr_branch(c, true, CcOut_labelName(c, n), ')') && CcExpr_close(c, open.p);
+  c->out = savedOut;
+  c->state->origins = savedOrigins;
+  c->tempCount = 0;
+  CcOut_from(c, kw.p);
+  if (!always) CcOut_jump(c, n + 1);
+  CcOut_label(c, n);
+  Compiler_Loop *lp = pushLoop(c, LOOP_WHILE, kw.p);
+  lp->label = n;
+  lp->condText = cond;
+  lp->condOrigins = condOrigins;
+  if (always) lp->flags |= COMPILER_ALWAYS;
+  if (ok) bodyStart(c, lp);
+}
+
+void doStatement(Compiler *c, const CcTok &kw) {
+  CcOut_markNew(c);
+  int32_t n = CcOut_newLabels(c, 3);  // body, condition, exit
+  CcOut_from(c, kw.p);
+  CcOut_label(c, n);
+  Compiler_Loop *lp = pushLoop(c, LOOP_DO, kw.p);
+  lp->label = n;
+  bodyStart(c, lp);
+}
+
+// break; and continue; leave or go on with the innermost loop.
+void jumpStatement(Compiler *c, const CcTok &kw, bool isBreak) {
+  CcOut_markNew(c);
+  for (int32_t i = loopCount(c) - 1; i >= 0; i--) {
+    Compiler_Loop *lp = loopAt(c, i);
+    if (lp->type != LOOP_FOR && lp->type != LOOP_WHILE && lp->type != LOOP_DO) continue;
+    CcOut_from(c, kw.p);
+    if (lp->type == LOOP_FOR) {
+      CcOut_jump(c, lp->label + (isBreak ? 3 : 1));
+    } else {
+      CcOut_jump(c, lp->label + (isBreak ? 2 : 1));
+      lp->flags |= isBreak ? COMPILER_BROKEN : COMPILER_CONTINUED;
+    }
+    endOfStatement(c);
+    return;
+  }
+  CcOut_fail(c, kw.p, "'%.*s' outside a loop", (int)kw.len, kw.p);
+}
+
+// Moves the lexer past the ")" that closes the condition it stands in.
+void skipCondition(Compiler *c) {
+  int32_t depth = 0;
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t)) return;
+    if (t.cls == CLS_BADOP) {
+      c->lexer->pos = t.p + 1;
+      continue;
+    }
+    if (t.cls == CLS_PUNCT && (t.kind == '(' || t.kind == '[' || t.kind == '{')) depth++;
+    if (t.cls == CLS_PUNCT && (t.kind == ')' || t.kind == ']' || t.kind == '}') && depth-- == 0) return;
+  }
+}
+
+// What the body of an if is, seen before its condition is translated:
+// "goto label;" (the label's name is given), a lone "break;" or
+// "continue;" with no else after it (the loop's label is given), or
+// anything else (nullptr).
+struct IfBody {
+  bool isGoto;
+  const char *target;
+};
+
+IfBody ifBody(Compiler *c) {
+  const char *pos = c->lexer->pos;
+  CcTok saved = c->state->last, before = c->state->beforeLast;
+  IfBody body = {false, nullptr};
+  skipCondition(c);
+  CcTok kw = CcOut_next(c);
+  bool isBreak = CcOut_isWord(kw, "break");
+  if (CcOut_isWord(kw, "goto")) {
+    body.isGoto = true;
+  } else if ((isBreak || CcOut_isWord(kw, "continue")) && CcOut_isPunct(CcOut_next(c), ';') &&
+             !CcOut_isWord(CcOut_peek(c), "else")) {
+    for (int32_t i = loopCount(c) - 1; i >= 0 && !body.target; i--) {
+      Compiler_Loop *lp = loopAt(c, i);
+      if (lp->type == LOOP_FOR) body.target = CcOut_labelName(c, lp->label + (isBreak ? 3 : 1));
+      if (lp->type == LOOP_WHILE || lp->type == LOOP_DO) {
+        body.target = CcOut_labelName(c, lp->label + (isBreak ? 2 : 1));
+        lp->flags |= isBreak ? COMPILER_BROKEN : COMPILER_CONTINUED;
+      }
+    }
+  }
+  c->lexer->pos = pos;
+  c->state->last = saved;
+  c->state->beforeLast = before;
+  return body;
+}
+
+// The ";" of "if (...) goto L;" or "if (...) break;": the statement ends
+// unless an else follows, whose statement then runs where the if falls
+// through.
+void ifJumpEnd(Compiler *c) {
+  CcTok semi = CcOut_next(c);
+  if (!CcOut_isPunct(semi, ';')) {
+    CcOut_back(c, semi);
+    CcOut_failAfterLast(c, "expected ';'");
+    return;
+  }
+  CcOut_from(c, semi.p);
+  CcOut_emit(c, "Semi();\n");
+  c->tempCount = 0;
+  CcTok e = CcOut_peek(c);
+  if (CcOut_isWord(e, "else")) {
+    CcOut_markNew(c);
+    CcOut_next(c);
+    Compiler_Loop *lp = pushLoop(c, LOOP_ELSE, e.p);
+    lp->label = -1;
+    bodyStart(c, lp);
+    return;
+  }
+  statementDone(c, semi.p, true);
+}
+
+// if (condition) goto label; keeps its one Jne on the condition's value
+// (a chain of && and || jumps to the label from its parts); an if whose
+// body is a lone break or continue jumps there from the condition; any
+// other if jumps over its statement when the condition is false.
 void ifStatement(Compiler *c, const CcTok &kw) {
-  CcTok open = CcOut_next(c);
-  if (!CcOut_isPunct(open, '(')) {
-    CcOut_failAt(c, open, "expected '(' after 'if'");
+  CcTok open;
+  if (!openParen(c, kw, &open)) return;
+  bool chain = CcExpr_isChain(c, ')');
+  IfBody body = ifBody(c);
+  CcOut_from(c, kw.p);
+  if (body.isGoto) {
+    CcValue cond = {nullptr, nullptr, 0};
+    const char *condAt = c->lexer->pos;
+    if (!chain) {
+      cond = CcExpr_parse(c, COMPILER_STATEMENTS);
+      if (!cond.name || !CcExpr_close(c, open.p)) return;
+    } else {
+      // The label's name comes after the condition: read it first.
+      skipCondition(c);
+    }
+    CcOut_next(c);  // goto
+    CcTok target = CcOut_next(c);
+    if (!CcOut_isIdentifier(target)) {
+      CcOut_failAt(c, target, "expected a label name after 'goto'");
+      return;
+    }
+    CcNames_useLabel(c, target);
+    if (chain) {
+      const char *after = c->lexer->pos;
+      c->lexer->pos = condAt;
+      const char *name = CcOut_copy(c, "", target.p, target.len);
+      if (!CcExpr_branch(c, true, name, ')') || !CcExpr_close(c, open.p)) return;
+      c->lexer->pos = after;
+    } else {
+      CcOut_from(c, kw.p);
+      CcOut_emit(c, "Jne(%s, CInt:0, Txt:%.*s);\n", cond.name, (int)target.len, target.p);
+    }
+    ifJumpEnd(c);
     return;
   }
-  CcValue cond = CcExpr_parse(c, COMPILER_STATEMENTS);
-  if (!cond.name || !CcExpr_close(c, open.p)) return;
-  CcTok g = CcOut_next(c);
-  if (!CcOut_isWord(g, "goto")) {
-    CcOut_failAt(c, g, "expected 'goto': an if statement is 'if (...) goto label;'");
+  if (body.target) {
+    CcOut_markNew(c);
+    if (!CcExpr_branch(c, true, body.target, ')') || !CcExpr_close(c, open.p)) return;
+    CcOut_next(c);  // break or continue
+    ifJumpEnd(c);
     return;
   }
+  // The if after an else takes over the end label of that else's chain.
+  Compiler_Loop *outer = innermost(c);
+  int32_t chainEnd = -1;
+  if (outer && outer->type == LOOP_ELSE && (outer->flags & COMPILER_ELSE_IF)) chainEnd = outer->endLabel;
+  if (outer) outer->flags &= ~COMPILER_ELSE_IF;
+  CcOut_markNew(c);
+  int32_t skip = CcOut_newLabels(c, 1);
+  if (!CcExpr_branch(c, false, CcOut_labelName(c, skip), ')') || !CcExpr_close(c, open.p)) return;
+  c->tempCount = 0;
+  Compiler_Loop *lp = pushLoop(c, LOOP_IF, kw.p);
+  lp->label = skip;
+  lp->endLabel = chainEnd;
+  bodyStart(c, lp);
+}
+
+// goto label;
+void gotoStatement(Compiler *c, const CcTok &kw) {
+  CcOut_markNew(c);
   CcTok target = CcOut_next(c);
   if (!CcOut_isIdentifier(target)) {
     CcOut_failAt(c, target, "expected a label name after 'goto'");
@@ -237,18 +684,52 @@ void ifStatement(Compiler *c, const CcTok &kw) {
   }
   CcNames_useLabel(c, target);
   CcOut_from(c, kw.p);
-  CcOut_emit(c, "Jne(%s, CInt:0, Txt:%.*s);\n", cond.name, (int)target.len, target.p);
+  CcOut_emit(c, "Jmp_T(%.*s);\n", (int)target.len, target.p);
+  endOfStatement(c);
+}
+
+// return; and return value; end the program, the value its exit status.
+void returnStatement(Compiler *c, const CcTok &kw) {
+  CompilerState *s = c->state;
+  CcOut_markNew(c);
+  if (!CcOut_isPunct(CcOut_peek(c), ';')) {
+    CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
+    if (!v.name) return;
+    CcOut_from(c, kw.p);
+    CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
+  }
+  // A return that the end of the program follows needs no jump.
+  bool last = false;
+  {
+    const char *pos = c->lexer->pos;
+    CcTok saved = s->last, before = s->beforeLast;
+    if (CcOut_isPunct(CcOut_next(c), ';')) {
+      CcTok t = CcOut_next(c);
+      Compiler_Loop *lp = innermost(c);
+      last = CcOut_isEnd(t) || (CcOut_isPunct(t, '}') && lp && lp->type == LOOP_MAIN &&
+                                loopCount(c) == 1 && CcOut_isEnd(CcOut_next(c)));
+    }
+    c->lexer->pos = pos;
+    s->last = saved;
+    s->beforeLast = before;
+  }
+  if (!last) {
+    if (s->endLabel < 0) s->endLabel = CcOut_newLabels(c, 1);
+    CcOut_from(c, kw.p);
+    CcOut_jump(c, s->endLabel);
+  }
   endOfStatement(c);
 }
 
 // Mul64Shr_RRRI(d, a, b, s); passed through as written. d, a and b name
 // registers (variables); s is a number.
 void mul64Statement(Compiler *c, const CcTok &kw) {
-  CcTok open = CcOut_next(c);
-  if (!CcOut_isPunct(open, '(')) {
-    CcOut_failAt(c, open, "expected '(' after 'Mul64Shr_RRRI'");
-    return;
-  }
+  CcTok open;
+  if (!openParen(c, kw, &open)) return;
+  const char *names[3] = {nullptr, nullptr, nullptr};
+  bool renamed = false;
+  const char *numbers[4] = {nullptr, nullptr, nullptr, nullptr};
+  int32_t numberLens[4] = {0, 0, 0, 0};
   for (int i = 1; i <= 4; i++) {
     CcTok t = CcOut_next(c);
     if (i < 4 && CcOut_isWord(t, "Int") && CcOut_isOp(CcOut_peek(c), ':')) {
@@ -258,16 +739,23 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
         CcOut_failAt(c, t, "expected a register number after 'Int:'");
         return;
       }
+      numbers[i - 1] = t.p;
+      numberLens[i - 1] = t.len;
     } else if (i < 4) {
       if (!CcOut_isIdentifier(t) || CcNames_isKeyword(t.p, t.len)) {
-        CcOut_failAt(c, t,
-                   "operand %d of Mul64Shr_RRRI must be a variable", i);
+        CcOut_failAt(c, t, "operand %d of Mul64Shr_RRRI must be a variable", i);
         return;
       }
-      if (!CcNames_lookup(c, t)) CcNames_undeclared(c, t, false);
+      CcVar *v = CcNames_lookup(c, t);
+      if (!v) CcNames_undeclared(c, t, false);
+      names[i - 1] = v ? v->spelling : CcOut_copy(c, "", t.p, t.len);
+      renamed = renamed || (v && std::strncmp(v->spelling, t.p, (size_t)t.len) != 0);
     } else if (!(t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9')) {
       CcOut_failAt(c, t, "the shift of Mul64Shr_RRRI must be a number");
       return;
+    } else {
+      numbers[3] = t.p;
+      numberLens[3] = t.len;
     }
     CcTok sep = CcOut_next(c);
     if (CcOut_isPunct(sep, i < 4 ? ',' : ')')) continue;
@@ -281,12 +769,29 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
     CcOut_failAfterLast(c, "expected ';'");
     return;
   }
-  if (c->pendingCloses < 0)
-    CcOut_report(c, DIAG_WARNING, kw.p,
-                 "Mul64Shr_RRRI does not end the body without braces of a for loop: the next "
-                 "statement belongs to the loop too");
+  bool legacy = c->state->legacy;
+  if (!legacy && inForBody(c)) c->state->quirky = 1;
+  if (legacy && c->pendingCloses < 0 && inForBody(c))
+    CcOut_quirk(c, kw.p,
+                "Mul64Shr_RRRI does not end the body without braces of a for loop: the next "
+                "statement belongs to the loop too");
   CcOut_from(c, kw.p);
-  CcOut_emit(c, "%.*s\n", (int)(semi.p + 1 - kw.p), kw.p);
+  if (!renamed) {
+    CcOut_emit(c, "%.*s\n", (int)(semi.p + 1 - kw.p), kw.p);
+  } else {
+    // A variable spelled apart from its name (one that shadows another).
+    Buf text = Buf_empty;
+    Buf_printf(&text, "Mul64Shr_RRRI(");
+    for (int i = 0; i < 3; i++) {
+      if (names[i]) Buf_printf(&text, "%s, ", names[i]);
+      else Buf_printf(&text, "Int:%.*s, ", (int)numberLens[i], numbers[i]);
+    }
+    Buf_printf(&text, "%.*s);", (int)numberLens[3], numbers[3]);
+    CcOut_emit(c, "%s\n", text);
+    Buf_free(&text);
+  }
+  // The older subset does not count it as a statement of a for loop's body.
+  statementDone(c, semi.p, !legacy);
 }
 
 void expressionStatement(Compiler *c) {
@@ -298,16 +803,28 @@ void statement(Compiler *c, const CcTok &t) {
   if (CcOut_isPunct(t, ';')) return statementEnd(c, t.p);
   if (CcOut_isPunct(t, '}')) return closeBrace(c, t);
   if (CcOut_isPunct(t, '{')) {
-    CcOut_fail(c, t.p, "a block can only be the body of a for loop");
+    CcOut_markNew(c);
+    Compiler_Loop *lp = pushLoop(c, LOOP_BLOCK, t.p);
+    lp->block = 1;
     return;
   }
   if (CcOut_isIdentifier(t)) {
     CcTok l = CcOut_peek(c);
     if (CcOut_isOp(l, ':') && !CcNames_isKeyword(t.p, t.len)) return label(c, t);
-    if (CcOut_isWord(t, "int")) return declaration(c);
+    if (CcOut_isWord(t, "int")) return declaration(c, t);
     if (CcOut_isWord(t, "for")) return forStatement(c, t);
+    if (CcOut_isWord(t, "while")) return whileStatement(c, t);
+    if (CcOut_isWord(t, "do")) return doStatement(c, t);
     if (CcOut_isWord(t, "if")) return ifStatement(c, t);
+    if (CcOut_isWord(t, "goto")) return gotoStatement(c, t);
+    if (CcOut_isWord(t, "break")) return jumpStatement(c, t, true);
+    if (CcOut_isWord(t, "continue")) return jumpStatement(c, t, false);
+    if (CcOut_isWord(t, "return")) return returnStatement(c, t);
     if (CcOut_isWord(t, "Mul64Shr_RRRI")) return mul64Statement(c, t);
+    if (CcOut_isWord(t, "else")) {
+      CcOut_fail(c, t.p, "'else' without a previous 'if'");
+      return;
+    }
     if (CcNames_isKeyword(t.p, t.len)) {
       CcOut_fail(c, t.p, "'%.*s' is not supported", (int)t.len, t.p);
       return;
@@ -326,20 +843,20 @@ void checkEnd(Compiler *c) {
     CcOut_report(c, DIAG_NOTE, lp->open, "to match this '{'");
   } else {
     CcOut_failAfterLast(c, "expected a statement");
-    CcOut_report(c, DIAG_NOTE, lp->open, "the body of this for loop is missing");
+    CcOut_report(c, DIAG_NOTE, lp->open, "the body of this %s is missing", typeNames[lp->type]);
   }
 }
 
-void program(Compiler *c) {
+void statements(Compiler *c) {
   CompilerState *s = c->state;
   for (;;) {
     if (s->stopped) return;
     CcTok t = CcOut_next(c);
     if (s->afterQuirk) {
       if (!CcOut_isEnd(t) && !CcOut_isPunct(t, '}'))
-        CcOut_report(c, DIAG_WARNING, t.p,
-                     "this statement runs in the outer for loop only: the for loop that holds it "
-                     "is the body without braces of another and ended after its first statement");
+        CcOut_quirk(c, t.p,
+                    "this statement runs in the outer for loop only: the for loop that holds it "
+                    "is the body without braces of another and ended after its first statement");
       s->afterQuirk = nullptr;
     }
     if (CcOut_isEnd(t)) break;
@@ -351,7 +868,66 @@ void program(Compiler *c) {
     statement(c, t);
   }
   checkEnd(c);
-  if (!s->stopped) CcNames_checkLabels(c);
+  if (s->stopped) return;
+  CcNames_checkLabels(c);
+  if (s->endLabel >= 0) {
+    CcOut_from(c, s->end);
+    CcOut_label(c, s->endLabel);
+  }
+}
+
+// Forgets everything the translation of the text did, to start it again.
+void restart(Compiler *c, int32_t outMark) {
+  CompilerState *s = c->state;
+  Buf_truncate(c->out, outMark);
+  Buf_truncate(&c->lineOrigins, 0);
+  Buf_truncate(&c->labelDefs, 0);
+  for (int32_t i = 0; i < loopCount(c); i++) freeLoop(loopAt(c, i));
+  Buf_truncate(&c->loops, 0);
+  c->tempCount = c->labelCount = c->pendingCloses = 0;
+  CcNames_free(c);
+  CcNames_init(c);
+  c->lexer->pos = s->text;
+  s->lineStart = s->text;
+  s->lineIndex = 0;
+  s->origin = 0;
+  s->last = s->beforeLast = CcTok{nullptr, 0, 0, 0};
+  s->depth = 0;
+  s->afterQuirk = nullptr;
+  s->endLabel = -1;
+  s->usedNew = s->quirky = s->regsReused = 0;
+}
+
+void program(Compiler *c) {
+  CompilerState *s = c->state;
+  int32_t outMark = Buf_len(*c->out);
+  statements(c);
+  if (s->stopped || c->errors > 0 || s->usedNew || !(s->quirky || s->regsReused)) return;
+  // The older subset's reading. Should it fail (a loop it leaves open),
+  // the first translation stands.
+  Buf keepOut = Buf_empty, keepOrigins = Buf_empty, keepDefs = Buf_empty;
+  Buf_append(&keepOut, *c->out + outMark, Buf_len(*c->out) - outMark);
+  Buf_append(&keepOrigins, c->lineOrigins, Buf_len(c->lineOrigins));
+  Buf_append(&keepDefs, c->labelDefs, Buf_len(c->labelDefs));
+  restart(c, outMark);
+  s->legacy = 1;
+  s->quirksOnly = 1;
+  statements(c);
+  s->quirksOnly = 0;
+  if (s->legacyErrors == 0) {
+    CcOut_printQuirks(c);
+  } else {
+    Buf_truncate(c->out, outMark);
+    Buf_append(c->out, keepOut, Buf_len(keepOut));
+    Buf_truncate(&c->lineOrigins, 0);
+    Buf_append(&c->lineOrigins, keepOrigins, Buf_len(keepOrigins));
+    Buf_truncate(&c->labelDefs, 0);
+    Buf_append(&c->labelDefs, keepDefs, Buf_len(keepDefs));
+    for (int32_t i = 0; i < loopCount(c); i++) freeLoop(loopAt(c, i));
+    Buf_truncate(&c->loops, 0);
+    s->stopped = 0;
+  }
+  Buf_free4(&keepOut, &keepOrigins, &keepDefs, nullptr);
 }
 
 }  // namespace
@@ -368,6 +944,8 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->end = lexer->end;
   s->lineStart = s->text;
   s->origins = &c->lineOrigins;
+  s->endLabel = -1;
+  s->quirks = Buf_empty;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
 }
@@ -381,6 +959,7 @@ void Compiler_free(Compiler *c) {
   c->pool = c->loops = c->labelDefs = c->lineOrigins = Buf_empty;
   if (c->state) {
     CcNames_free(c);
+    Buf_free(&c->state->quirks);
     std::free(c->state);
     c->state = nullptr;
   }

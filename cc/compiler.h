@@ -17,7 +17,8 @@
 #include "lex/lexer.h"
 #include "prepro/line_map.h"
 
-// One open construct. For loops use the generated labels label (body
+// One open construct: a loop, an if or else, a block or main's body. For
+// loops use the generated labels label (body
 // start), label+1 (step), label+2 (condition test) and label+3 (exit); their
 // condition and step are translated into condText and stepText and emitted
 // when the loop closes, after the body.
@@ -33,10 +34,19 @@ struct Compiler_Loop {
   int32_t varsAtOpen;    // variables visible before it opened
   int32_t outerScope;    // the enclosing scope's first variable
   int32_t regsAtOpen;    // the lowest free register before it opened
+  int32_t savedPending;  // pendingCloses around it (all but for loops)
+  int32_t flags;         // COMPILER_BROKEN, ...
+  int32_t endLabel;      // if and else: the end of their if-else chain, or -1
 };
 
 enum {
   COMPILER_FOR = 0,  // the type of a for loop
+  // Flags of a loop record: a break or a continue jumps to its exit or
+  // condition label (which is then emitted), its condition is always true.
+  COMPILER_BROKEN = 1,
+  COMPILER_CONTINUED = 2,
+  COMPILER_ALWAYS = 4,
+  COMPILER_ELSE_IF = 8,  // an else whose statement is an if
 };
 
 struct CompilerState;

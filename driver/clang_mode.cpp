@@ -105,7 +105,10 @@ void Driver_clangMode(Driver *d) {
   PreproLineMap map;
   PreproLineMap_init(&map);
   Buf origins = Buf_empty;
+  // The source is C: its comments go and <name.h> finds orka's headers.
+  d->prepro.cSource = true;
   Driver_preprocessSource(d, PREPRO_PLAIN, &d->text, &map);
+  d->prepro.cSource = false;
   if (!Driver_compile(d, &map, &origins)) {
     Buf_free(&origins);
     PreproLineMap_free(&map);
@@ -133,7 +136,8 @@ void Driver_clangMode(Driver *d) {
   Driver_mapWords(d, &wrapMap, origins, &map, &words);
   if (d->dbg) std::printf("\n\n");
   std::fflush(stdout);
-  Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm, &words);
+  // What the program returns is the run's exit status.
+  d->status = Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm, &words);
   VmSourceMap_free(&words);
   PreproLineMap_free(&wrapMap);
   Buf_free(&origins);

@@ -28,6 +28,9 @@ struct Driver {
   // Every mode reports through this one record; a run that met an error
   // ends with status 1 once everything has been printed.
   Diag diag;
+  // The exit status of a run without errors: the value the clang mode's
+  // program returned (its main's return value), 0 otherwise.
+  int32_t status;
   DriverItemRun *items;  // the item loop that is running, if any
 };
 

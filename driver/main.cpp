@@ -127,5 +127,5 @@ int main(int argc, char **argv) {
   PreproSettings_free(&d.prepro);
   std::fflush(stdout);
   std::fflush(stderr);
-  return d.diag.errors > 0 ? 1 : 0;
+  return d.diag.errors > 0 ? 1 : (int)d.status;
 }

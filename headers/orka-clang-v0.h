@@ -175,6 +175,15 @@
 #typedDef Cne(Int:, d, CInt:, x, CInt:, y) 4, 255, defRight(x, CInt:), 0, 42, defRight(d, Int:), 255, defRight(y, CInt:)
 #if 0
 
+// The program's result: Put(CInt:256, v) stores v in frame-area word 256,
+// which at the outermost level is argument word 0, the value the machine
+// returns when the program leaves its frame (a C program's return value).
+// Put_MR (45) for a register, Put_MI (46) for a constant.
+#endif
+#typedDef Put(CInt:, m, Int:, r) 45, defRight(m, CInt:), defRight(r, Int:), 0
+#typedDef Put(CInt:, m, CInt:, v) 46, defRight(m, CInt:), defRight(v, CInt:), 0
+#if 0
+
 // The 16.16 fixed-point product, written by the program itself:
 // Mul64Shr_RRRI(d, a, b, s) sets d to (a * b) >> s, the product taken in 64
 // bits. d, a and b are variables; s is a number (16 for 16.16 values).

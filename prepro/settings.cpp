@@ -7,6 +7,7 @@ void PreproSettings_init(PreproSettings *s, const LexTables *tables) {
   s->tables = tables;
   s->searchDirs = Buf_empty;
   s->fullRescan = false;
+  s->cSource = false;
 }
 
 void PreproSettings_free(PreproSettings *s) {

@@ -16,6 +16,11 @@ struct PreproSettings {
   // the rewrite happened. Both ways give the same text; this one is the
   // line loop in its plainest form, kept to check the other against it.
   bool fullRescan;
+  // The sources are C (the clang mode's first run): their comments are
+  // blanked before any line is read, and an #include of a name in angle
+  // brackets ending in .h (<stdio.h>) is looked for in the search folders
+  // instead of being left in the text.
+  bool cSource;
 };
 
 // No search folders, no full rescan; tables must stay valid while the

@@ -9,6 +9,7 @@
 #include "base/alloc.h"
 #include "base/text.h"
 #include "lex/arg_list.h"
+#include "lex/c_comments.h"
 #include "lex/calc.h"
 
 namespace {
@@ -156,10 +157,24 @@ bool isRelativePath(const char *spec, int32_t count) {
 // keeps the name as written, so line markers do not depend on where the
 // program lives.
 int32_t openSource(SourceFile *sf, const char *spec, int32_t count,
-                   const PreproSettings *search) {
+                   const PreproSettings *search, const SourceFile *includer) {
   int32_t r = SourceFile_open(sf, spec, count);
   if (r != -1 || !search || !isFileSpec(spec, count) || !isRelativePath(spec, count)) return r;
   Buf path = Buf_empty;
+  // Then beside the file that includes it.
+  int32_t dirLen = includer ? Buf_len(includer->name) : 0;
+  while (dirLen > 0 && includer->name[dirLen - 1] != '/' && includer->name[dirLen - 1] != '\\') dirLen--;
+  if (dirLen > 0 && isFileSpec(includer->name, Buf_len(includer->name))) {
+    Buf_printf(&path, "%.*s%.*s", (int)dirLen, includer->name, (int)count, spec);
+    SourceFile_free(sf);
+    r = SourceFile_open(sf, path, Buf_len(path));
+    if (r != -1) {
+      Buf_setLen(&sf->name, 0);
+      Buf_append(&sf->name, path, Buf_len(path));
+      Buf_free(&path);
+      return r;
+    }
+  }
   for (const char *dir = PreproSettings_nextSearchDir(search, nullptr); dir;
        dir = PreproSettings_nextSearchDir(search, dir)) {
     SourceFile_free(sf);
@@ -193,7 +208,8 @@ int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, 
     return refuse(flags, "too many includes in one run", spec, count, -1);
   s->opened++;
   SourceFile *sf = (SourceFile *)malloc_(sizeof(SourceFile));
-  int32_t r = openSource(sf, spec, count, search ? s->settings : nullptr);
+  int32_t r = openSource(sf, spec, count, search ? s->settings : nullptr,
+                         Preprocessor_SourceFiles_top(s));
   if (r <= 0) {
     SourceFile_free(sf);
     std::free(sf);
@@ -202,6 +218,7 @@ int32_t addSource(Preprocessor_SourceFiles *s, const char *spec, int32_t count, 
   if (s->map)
     sf->mapSource = PreproLineMap_addSource(s->map, sf->name, Buf_len(sf->name), sf->text,
                                             Buf_len(sf->text));
+  if (s->settings && s->settings->cSource) CComments_blank(sf->text, Buf_len(sf->text));
   Buf_append(&s->stack, &sf, sizeof sf);
   return r;
 }
@@ -291,7 +308,9 @@ int32_t Preprocessor_SourceFiles_include(void *, const char *text, const char *l
   const char *close = (const char *)std::memchr(name, open == '"' ? '"' : '>',
                                                 (size_t)(lineEnd - name));
   if (!close) close = lineEnd;
-  if (open == '<' && close - 2 >= text && close[-2] == '.' && close[-1] == 'h') return 0;
+  if (open == '<' && close - 2 >= text && close[-2] == '.' && close[-1] == 'h' &&
+      !(s->settings && s->settings->cSource))
+    return 0;
   addSource(s, name, (int32_t)(close - name), SOURCES_REPORT, true);
   return 1;
 }

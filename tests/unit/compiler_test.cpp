@@ -157,6 +157,84 @@ TEST(Compiler, Loops) {
   }
 }
 
+// The constructs beyond the older subset, as C reads them: conditions jump
+// from each part of && and ||, loops test at the bottom, a block's
+// registers are taken again by the next one.
+TEST(Compiler, CConstructs) {
+  struct { const char *src, *out; } cases[] = {
+      {"if (a) x = 1; else x = 2;",
+       "Ceq(tmp0, a, CInt:0);\nJne(tmp0, CInt:0, Txt:LT0000);\nLet(x, CInt:1);\nSemi();\n"
+       "Jmp_T(LT0001);\nLbl_T(LT0000);\nLet(x, CInt:2);\nSemi();\nLbl_T(LT0001);\n"},
+      // An if after an else ends where the chain does.
+      {"if (a == 1) x = 1; else if (a == 2) x = 2; else x = 3;",
+       "Jne(a, CInt:1, Txt:LT0000);\nLet(x, CInt:1);\nSemi();\nJmp_T(LT0001);\nLbl_T(LT0000);\n"
+       "Jne(a, CInt:2, Txt:LT0002);\nLet(x, CInt:2);\nSemi();\nJmp_T(LT0001);\nLbl_T(LT0002);\n"
+       "Let(x, CInt:3);\nSemi();\nLbl_T(LT0001);\n"},
+      {"if (!(a || b)) x = 1;",
+       "Jne(a, CInt:0, Txt:LT0000);\nJne(b, CInt:0, Txt:LT0000);\nLet(x, CInt:1);\nSemi();\n"
+       "Lbl_T(LT0000);\n"},
+      {"if (a < b && (c || d)) x = 1;",
+       "Clt(tmp0, a, b);\nJne(tmp0, CInt:1, Txt:LT0000);\nJne(c, CInt:0, Txt:LT0001);\n"
+       "Ceq(tmp1, d, CInt:0);\nJne(tmp1, CInt:0, Txt:LT0000);\nLbl_T(LT0001);\nLet(x, CInt:1);\n"
+       "Semi();\nLbl_T(LT0000);\n"},
+      {"while (i < n) i += 2;",
+       "Jmp_T(LT0001);\nLbl_T(LT0000);\nAdd(i, i, CInt:2);\nSemi();\nLbl_T(LT0001);\n"
+       "Clt(tmp0, i, n);\nJne(tmp0, CInt:0, Txt:LT0000);\n"},
+      {"while (1) { if (i == 3) break; ++i; }",
+       "Lbl_T(LT0000);\nCeq(tmp0, i, CInt:3);\nJne(tmp0, CInt:0, Txt:LT0002);\nSemi();\n"
+       "Add(i, i, CInt:1);\nSemi();\nJmp_T(LT0000);\nLbl_T(LT0002);\n"},
+      {"do { if (i) continue; x--; } while (i != 5);",
+       "Lbl_T(LT0000);\nJne(i, CInt:0, Txt:LT0001);\nSemi();\nLet(tmp0, x); Sub(x, x, CInt:1);\n"
+       "Semi();\nLbl_T(LT0001);\nJne(i, CInt:5, Txt:LT0000);\nSemi();\n"},
+      {"x = a && b || !c;",
+       "Cne(tmp0, a, CInt:0);\nJne(tmp0, CInt:1, Txt:LT0000);\nCne(tmp0, b, CInt:0);\n"
+       "Lbl_T(LT0000);\nJne(tmp0, CInt:0, Txt:LT0001);\nCeq(tmp1, c, CInt:0);\n"
+       "Cne(tmp0, tmp1, CInt:0);\nLbl_T(LT0001);\nLet(x, tmp0);\nSemi();\n"},
+      {"x = a > b ? a : b;",
+       "Cgt(tmp0, a, b);\nJne(tmp0, CInt:1, Txt:LT0000);\nLet(tmp1, a);\nJmp_T(LT0001);\n"
+       "Lbl_T(LT0000);\nLet(tmp1, b);\nLbl_T(LT0001);\nLet(x, tmp1);\nSemi();\n"},
+      {"x = ~a + -b + +c; x = !!a;",
+       "Xor(tmp0, a, CInt:-1);\nMul(tmp1, b, CInt:-1);\nAdd(tmp2, tmp0, tmp1);\n"
+       "Add(tmp3, tmp2, c);\nLet(x, tmp3);\nSemi();\nCeq(tmp0, a, CInt:0);\n"
+       "Ceq(tmp1, tmp0, CInt:0);\nLet(x, tmp1);\nSemi();\n"},
+      {"x = 'a' + '\\n'; x <<= 2; x &= 3;",
+       "Add(tmp0, CInt:97, CInt:10);\nLet(x, tmp0);\nSemi();\nShl(x, x, CInt:2);\nSemi();\n"
+       "And(x, x, CInt:3);\nSemi();\n"},
+      {"for (i = 0, j = 9; i < j; i++, j--) ;",
+       "Let(i, CInt:0);\nLet(j, CInt:9);\nJmp_T(LT0002);\nLbl_T(LT0000);\nSemi();\n"
+       "Lbl_T(LT0001);\nLet(tmp1, i); Add(i, i, CInt:1);\nLet(tmp2, j); Sub(j, j, CInt:1);\n"
+       "Lbl_T(LT0002);\nClt(tmp0, i, j);\nJne(tmp0, CInt:0, Txt:LT0000);\nLbl_T(LT0003);\n"},
+      // Declarations anywhere, with initializers; a block's registers are
+      // free after it, and a name declared again is spelled apart.
+      {"{ int t = a; a = b; b = t; } { int u = 1; int x = u; }",
+       "#defineX t  Int:defEnum(0)\nLet(t, a);\nSemi();\nLet(a, b);\nSemi();\nLet(b, t);\nSemi();\n"
+       "defEnum(0, 12)\n#defineX u  Int:defEnum(0)\nLet(u, CInt:1);\nSemi();\n"
+       "#defineX x@1  Int:defEnum(0)\nLet(x@1, u);\nSemi();\n"},
+      {"if (a) goto L; else x = 1; L: if (a && b) goto L;",
+       "Jne(a, CInt:0, Txt:L);\nSemi();\nLet(x, CInt:1);\nSemi();\nLbl_T(L);\n"
+       "Ceq(tmp0, a, CInt:0);\nJne(tmp0, CInt:0, Txt:LT0000);\nJne(b, CInt:0, Txt:L);\n"
+       "Lbl_T(LT0000);\nSemi();\n"},
+      {"if (x) return 2; return x;",
+       "Ceq(tmp0, x, CInt:0);\nJne(tmp0, CInt:0, Txt:LT0000);\nPut(CInt:256, CInt:2);\n"
+       "Jmp_T(LT0001);\nSemi();\nLbl_T(LT0000);\nPut(CInt:256, x);\nSemi();\nLbl_T(LT0001);\n"},
+      // The same nesting the older subset reads its own way (see Loops)
+      // is C's in a program that uses anything new.
+      {"for (;;) for (;;) { x; y; } x += 1;",
+       "Jmp_T(LT0002);\nLbl_T(LT0000);\nJmp_T(LT0006);\nLbl_T(LT0004);\nSemi();\nSemi();\n"
+       "Lbl_T(LT0005);\nLbl_T(LT0006);\nJmp_T(LT0004);\nLbl_T(LT0007);\n"
+       "Lbl_T(LT0001);\nLbl_T(LT0002);\nJmp_T(LT0000);\nLbl_T(LT0003);\nAdd(x, x, CInt:1);\nSemi();\n"},
+  };
+  for (auto &k : cases) {
+    Result r = compile(k.src);
+    EXPECT_EQ(r.out, k.out) << "source: " << k.src;
+    EXPECT_EQ(r.errors, 0) << "source: " << k.src << "\n" << r.messages;
+    EXPECT_EQ(r.openLoops, 0) << "source: " << k.src;
+  }
+  // main's body runs in place; its end ends the program.
+  Result r = compile("int n;\nint main(void) {\n  n = 1;\n  return n;\n}\n", false);
+  EXPECT_EQ(r.out, "#defineX n  Int:defEnum(0)\nSemi();\nLet(n, CInt:1);\nSemi();\nPut(CInt:256, n);\nSemi();\n");
+}
+
 TEST(Compiler, WorkedExample) {
   Result r = compile(
       "int i, s;\n"
@@ -267,15 +345,14 @@ TEST(Compiler, ErrorsStopTheTranslation) {
       {"x = \"abc;", "2:5: error: missing terminating '\"' character"},
       {"x = printf;", "2:11: error: expected '(' after 'printf'"},
       {"x = Mul64Shr_RRRI(a, b, c, 1);", "2:5: error: Mul64Shr_RRRI has no value: write it as a statement of its own"},
-      {"{ x = 1; }", "2:1: error: a block can only be the body of a for loop"},
-      {"x = 1 ? 2 : 3;", "2:7: error: operator '?' is not supported"},
-      {"x = a && b;", "2:7: error: operator '&&' is not supported"},
-      {"x = !b;", "2:5: error: operator '!' is not supported"},
-      {"x += 1;", "2:3: error: operator '+=' is not supported"},
-      {"x--;", "2:2: error: operator '--' is not supported"},
-      {"x = 'a';", "2:5: error: character constants are not supported"},
-      {"if (x) y = 1;", "2:8: error: expected 'goto': an if statement is 'if (...) goto label;'"},
-      {"while (x) y = 1;", "2:1: error: 'while' is not supported"},
+      {"break;", "2:1: error: 'break' outside a loop"},
+      {"x = 1; else x = 2;", "2:8: error: 'else' without a previous 'if'"},
+      {"do x++; x = 2;", "2:9: error: expected 'while' after the body of 'do'"},
+      {"x = a ? b;", "2:10: error: expected ':'"},
+      {"x = '';", "2:5: error: empty character constant"},
+      {"x = *a;", "2:5: error: pointers are not supported: unary '*' has nothing to act on"},
+      {"int f(void) { }", "2:5: error: functions other than main are not supported yet"},
+      {"switch (x) { }", "2:1: error: 'switch' is not supported"},
   };
   for (auto &k : cases) {
     Result r = compile(k.src);
