@@ -695,8 +695,10 @@ void returnStatement(Compiler *c, const CcTok &kw) {
   if (!CcOut_isPunct(CcOut_peek(c), ';')) {
     CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
     if (!v.name) return;
+    // The result word is 0 until a return stores into it, and every return
+    // ends the program: a 0 needs no store.
     CcOut_from(c, kw.p);
-    CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
+    if (std::strcmp(v.name, "CInt:0") != 0) CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
   }
   // A return that the end of the program follows needs no jump.
   bool last = false;

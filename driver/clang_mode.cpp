@@ -105,10 +105,17 @@ void Driver_clangMode(Driver *d) {
   PreproLineMap map;
   PreproLineMap_init(&map);
   Buf origins = Buf_empty;
-  // The source is C: its comments go and <name.h> finds orka's headers.
+  // The source is C: its comments go, <name.h> finds orka's headers, and
+  // "?" is an operator, so that macros after it and in its bodies work.
+  static LexTables cTables;
+  cTables = d->tables;
+  LexTables_addOperator(&cTables, "?");
+  const LexTables *tables = d->prepro.tables;
+  d->prepro.tables = &cTables;
   d->prepro.cSource = true;
   Driver_preprocessSource(d, PREPRO_PLAIN, &d->text, &map);
   d->prepro.cSource = false;
+  d->prepro.tables = tables;
   if (!Driver_compile(d, &map, &origins)) {
     Buf_free(&origins);
     PreproLineMap_free(&map);

@@ -54,6 +54,19 @@ void LexTables_init(LexTables *t) {
   for (const int32_t *op = t->ops1; *op; op++) setBit(t->bits1, (uint32_t)*op & 0xFF);
 }
 
+void LexTables_addOperator(LexTables *t, const char *op) {
+  size_t n = std::strlen(op);
+  if (n < 1 || n > 2) return;
+  int32_t *table = n == 1 ? t->ops1 : t->ops2;
+  int count = 0;
+  while (table[count]) count++;
+  if (count >= LEX_OPS_SIZE - 1) return;
+  int32_t code = Lexer_opKind(op);
+  table[count] = code;
+  table[count + 1] = 0;
+  setBit(n == 1 ? t->bits1 : t->bits2, (uint32_t)code);
+}
+
 namespace {
 
 inline bool hasBit(const uint64_t *bits, uint32_t code) {

@@ -63,6 +63,9 @@ struct Lexer {
 };
 
 void LexTables_init(LexTables *t);
+// Adds an operator of one or two characters to built tables (the clang
+// mode reads C sources with "?" as one).
+void LexTables_addOperator(LexTables *t, const char *op);
 int LexTables_parseOps(int32_t *table, const char *list);
 const char *Lexer_scan(Lexer *lx);
 const char *Lexer_next(Lexer *lx);

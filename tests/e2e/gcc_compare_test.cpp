@@ -1,11 +1,13 @@
 // C programs run by orka (clang mode) and built by gcc (-std=c99 -fwrapv,
 // with headers/orka.h for the natives), whose printed output and exit
 // status must be the same. The programs are the table in
-// tests/gcc/programs.table: each begins with a line "=== name", and the
-// lines up to the next such line (or the end) are its source. Lines before
-// the first program are comments. Without gcc the test is skipped.
+// tests/gcc/programs.table (each begins with a line "=== name", and the
+// lines up to the next such line, or the end, are its source; lines before
+// the first program are comments) and the examples that have a main.
+// Without gcc the test is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,17 @@ std::vector<Program> loadPrograms() {
     }
     if (!programs.empty()) programs.back().source += line + "\n";
   }
+  std::vector<fs::path> examples;
+  for (auto &e : fs::directory_iterator(std::string(ORKA_SOURCE_DIR) + "/examples"))
+    if (e.path().extension() == ".c") examples.push_back(e.path());
+  std::sort(examples.begin(), examples.end());
+  for (auto &path : examples) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    if (s.str().find("int main(") != std::string::npos)
+      programs.push_back({"examples/" + path.filename().string(), s.str(), 0});
+  }
   return programs;
 }
 
@@ -71,7 +84,7 @@ TEST_P(GccCompare, SameOutput) {
 #else
   if (!haveGcc()) GTEST_SKIP() << "gcc is not installed";
   const Program &p = GetParam();
-  SCOPED_TRACE("tests/gcc/programs.table:" + std::to_string(p.line) + " " + p.name);
+  SCOPED_TRACE(p.line ? "tests/gcc/programs.table:" + std::to_string(p.line) + " " + p.name : p.name);
   char tmpl[] = "/tmp/orka-gcc-XXXXXX";
   ASSERT_TRUE(mkdtemp(tmpl));
   fs::path dir = tmpl;
@@ -94,7 +107,9 @@ TEST_P(GccCompare, SameOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, GccCompare, ::testing::ValuesIn(loadPrograms()),
                          [](const ::testing::TestParamInfo<Program> &info) {
-                           return "line" + std::to_string(info.param.line);
+                           if (info.param.line) return "line" + std::to_string(info.param.line);
+                           std::string n = info.param.name.substr(9);  // after "examples/"
+                           return "example_" + n.substr(0, n.find('.'));
                          });
 
 }  // namespace
