@@ -75,7 +75,8 @@ const auto &nativeNames = Vm_nativeNames;
 const char *const headerNames[] = {
     "Ent_III", "Lev_III", "Semi", "Lbl_T", "Jmp_T", "Jne", "Let", "Add", "Sub", "Mul", "Div",
     "Mod",     "And",     "Or_",  "Xor",   "Shl",   "Shr", "Clt", "Cle", "Cgt", "Cge", "Ceq",
-    "Cne",     "Put",     "Mul64Shr_RRRI", "Int", "CInt", "Txt", "defRight", "defEnum",
+    "Cne",     "Put",     "Mul64Shr_RRRI", "NewI", "NewD", "LdI", "LdD", "StI", "StD",
+    "CallNativeV", "Int", "CInt", "Dbl", "Txt", "defRight", "defEnum",
     "defined", "definedx", "ifdef", "ifndef", "elifdef", "elifndef", "__FILE__", "__LINE__",
 };
 

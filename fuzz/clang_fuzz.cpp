@@ -20,6 +20,7 @@ enum { MAX_INSTRUCTIONS = 100000 };
 static int32_t lastWordCount;  // words loaded by the last run
 static Diag quiet;             // the compiler's reports go nowhere
 static LexTables tables;
+static LexTables cTables;      // the source's: "?" is an operator, as the clang mode has it
 static PreproSettings prepro;  // the tables and the headers folder
 
 struct Input {
@@ -39,7 +40,13 @@ static void body(void *p) {
   Buf text = Buf_empty, out = Buf_empty, wrap = Buf_empty;
   PreproLineMap map;
   PreproLineMap_init(&map);
+  // The source is C, as in the clang mode: comments blanked, orka's
+  // <name.h> headers, "?" an operator.
+  prepro.tables = &cTables;
+  prepro.cSource = true;
   Preprocessor_run(&prepro, spec, Buf_len(spec), PREPRO_PLAIN, &text, &map);
+  prepro.tables = &tables;
+  prepro.cSource = false;
 
   Lexer lx;
   Lexer_init(&lx, &tables, text, Buf_end(text));
@@ -97,6 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   Fuzz_isolate(true);
   Diag_init(&quiet, std::fopen("/dev/null", "w"));
   LexTables_init(&tables);
+  cTables = tables;
+  LexTables_addOperator(&cTables, "?");
   PreproSettings_init(&prepro, &tables);
   PreproSettings_addSearchDir(&prepro, ORKA_ROOT "/headers");
   int32_t size[2] = {64, 48};  // see vm_fuzz.cpp: no run owns the window
