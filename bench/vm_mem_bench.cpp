@@ -1,5 +1,6 @@
 // What the element index test of the machine's arrays costs: a sieve of
-// Eratosthenes over an int array of a million elements, run a few times.
+// Eratosthenes over an int array of 100,000 elements (400 KB, which stays in
+// the cache), a hundred times.
 // vm_mem_bench runs the machine as it is built; vm_mem_bench_unchecked is
 // the same program on a loop built without the test (see CMakeLists.txt),
 // so the two figures side by side are the test's price. Then a recursive
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "vm/opcodes.h"
@@ -23,7 +25,7 @@ struct Program {
   }
 };
 
-const int32_t N = 1000000, ROOT = 1000, PASSES = 10;
+const int32_t N = 100000, ROOT = 316, PASSES = 100;
 
 // Each pass clears the flags, then marks the multiples of every prime up to
 // the square root and counts the primes; the count is the result.
@@ -78,15 +80,21 @@ void measure(const char *name, const Program &p, int runs) {
 
 }  // namespace
 
-// An optional argument: how many runs to take the best of (5).
+// Optional arguments: how many runs to take the best of (5), and "sieve" or
+// "fib" to run only that one.
 int main(int argc, char **argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  std::string only = argc > 2 ? argv[2] : "";
+  if (only != "fib") {
 #ifdef ORKA_VM_UNCHECKED_INDEX
-  measure("sieve, unchecked indexes", sieve(), runs);
+    measure("sieve, unchecked indexes", sieve(), runs);
 #else
-  measure("sieve, checked indexes", sieve(), runs);
+    measure("sieve, checked indexes", sieve(), runs);
 #endif
-  measure("fib(30), routine frame", fibonacci(30, false), runs);
-  measure("fib(30), routine frame, checked", fibonacci(30, true), runs);
+  }
+  if (only != "sieve") {
+    measure("fib(30), routine frame", fibonacci(30, false), runs);
+    measure("fib(30), routine frame, checked", fibonacci(30, true), runs);
+  }
   return 0;
 }

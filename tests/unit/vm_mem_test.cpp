@@ -36,6 +36,12 @@ VmOutcome runBothWays(const VmProgram &program, std::vector<int32_t> args = {0, 
   EXPECT_EQ(c.args, o.args);
   EXPECT_EQ(c.detail.index, o.detail.index);
   EXPECT_EQ(c.detail.count, o.detail.count);
+  if (o.fault == VM_OK) {
+    // Unbounded, a proven program runs its fused code: the same again.
+    std::vector<int32_t> unbounded = args;
+    EXPECT_EQ(Vm_run(p.w.data(), p.index(), (int32_t)args.size(), unbounded.data(), host), o.result);
+    EXPECT_EQ(unbounded, o.args);
+  }
   return o;
 }
 

@@ -182,8 +182,15 @@ TEST(VmProof, ProvenAndCheckedRunsOfRandomProgramsAgree) {
     ASSERT_FALSE(Vm_proves(w.checked.w.data(), w.checked.index(), 4));
     VmOutcome a = VmProgram_run(w.plain, {1, 2, 3, 4}, 20000);
     VmOutcome b = VmProgram_run(w.checked, {1, 2, 3, 4}, 20000);
-    clean += a.fault == VM_OK;
     expectSameOutcome(a, b, "program " + std::to_string(i));
+    if (a.fault == VM_OK) {
+      // Unbounded, a proven program runs its fused code.
+      clean++;
+      std::vector<int32_t> args = {1, 2, 3, 4};
+      int32_t result = Vm_run(w.plain.w.data(), w.plain.index(), 4, args.data());
+      EXPECT_EQ(result, a.result) << i;
+      EXPECT_EQ(args, a.args) << i;
+    }
     if (isProven) {
       // A proven program never meets a register or frame-area fault.
       EXPECT_NE(a.fault, VM_FAULT_INT_REG) << i;
