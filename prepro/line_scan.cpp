@@ -75,12 +75,8 @@ inline uint8_t pairMark(const LineScan_Token &t) {
 // The macro named by word token i, looked up on first use.
 inline Macro *macroAt(const LineScan *s, Buf line, int32_t i) {
   LineScan_Token &t = tokens(s)[i];
-  if (t.ref & LINESCAN_UNLOOKED) {
-    Macro *m = t.ref == LINESCAN_UNHASHED
-                   ? (Macro *)MacroTable_findText((MacroTable *)s->macros, line + t.at, t.len)
-                   : (Macro *)MacroTable_findHashed(s->macros, line + t.at, t.len,
-                                                    (uint32_t)(t.ref >> 32));
-    t.ref = (uint64_t)(uintptr_t)m;
+  if (t.ref == LINESCAN_UNLOOKED) {
+    t.ref = (uint64_t)(uintptr_t)MacroTable_findText((MacroTable *)s->macros, line + t.at, t.len);
   }
   return (Macro *)(uintptr_t)t.ref;
 }
@@ -129,11 +125,8 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
     int32_t kind = (uint8_t)*p;
     uint64_t ref = 0;
     if (c == CLS_WORD) {
-      // The word is hashed as it is read, for its lookup.
-      uint32_t h = (0x811C9DC5u ^ (uint8_t)*p) * 0x01000193u;
       q = p + 1;
-      while (q < end && cls[(uint8_t)*q] == CLS_WORD) h = (h ^ (uint8_t)*q++) * 0x01000193u;
-      const char *run = q;
+      while (q < end && cls[(uint8_t)*q] == CLS_WORD) q++;
       if (kind >= '0' && kind <= '9')
         while (q < end) {
           char b = *q;
@@ -143,8 +136,7 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
           else
             break;
         }
-      // A number's tail beyond the run is hashed when it is looked up.
-      ref = q == run ? (uint64_t)h << 32 | LINESCAN_UNLOOKED : LINESCAN_UNHASHED;
+      ref = LINESCAN_UNLOOKED;
     } else if (c == CLS_PUNCT) {
       q = p + 1;
       if (kind == '"' || kind == '\'') {
@@ -287,9 +279,18 @@ void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd) {
   s->closerValid = false;
 }
 
+// Before the first change of the loaded line, its text is kept.
+inline void keepOriginal(LineScan *s, Buf line) {
+  if (s->changed) return;
+  Buf_setLen(&s->original, 0);
+  Buf_append(&s->original, line, Buf_len(line));
+  s->changed = true;
+}
+
 // Replaces count bytes at offset at by n bytes, then reads the tokens again
 // from the first one the change may have touched.
 void replace(LineScan *s, Buf *line, int32_t at, int32_t count, const char *bytes, int32_t n) {
+  keepOriginal(s, *line);
   Preprocessor_replace(line, at, count, bytes, n);
   int32_t total = s->count;
   LineScan_Token *old = tokens(s);
@@ -326,6 +327,7 @@ void replace(LineScan *s, Buf *line, int32_t at, int32_t count, const char *byte
 // a comma and a blank end words, numbers and operators alike. The token
 // after it has a new token before it.
 void blankComma(LineScan *s, Buf *line, int32_t i) {
+  keepOriginal(s, *line);
   (*line)[tokens(s)[i].at] = ' ';
   Buf_splice(&s->toks, (int64_t)i * (int64_t)sizeof(LineScan_Token), sizeof(LineScan_Token),
              nullptr, 0);
@@ -709,6 +711,8 @@ void LineScan_init(LineScan *s, const LexTables *tables) {
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
   s->macros = nullptr;
   s->impure = false;
+  s->changed = false;
+  s->original = Buf_empty;
   s->count = 0;
   s->endAt = s->endPos = s->endKind = 0;
   s->endCls = 0;
@@ -720,6 +724,7 @@ void LineScan_init(LineScan *s, const LexTables *tables) {
 void LineScan_free(LineScan *s) {
   Buf_free4(&s->toks, &s->forms, &s->calls, &s->closer);
   Buf_free(&s->fresh);
+  Buf_free(&s->original);
   s->toks = s->forms = s->calls = s->closer = s->fresh = Buf_empty;
 }
 
@@ -729,6 +734,7 @@ void LineScan_load(LineScan *s, Buf line, const MacroTable *macros) {
   Buf_setLen(&s->calls, 0);
   s->macros = macros;
   s->impure = false;
+  s->changed = false;
   readTokens(s, line, 0, &s->toks, nullptr, 0, 0, 0, 0);
   s->count = Buf_len(s->toks) / (int32_t)sizeof(LineScan_Token);
   for (int p = 0; p < LINESCAN_PASSES; p++) s->window[p] = s->marked[p];

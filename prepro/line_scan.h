@@ -37,12 +37,11 @@ struct LineScan_Token {
   uint8_t cls;
   uint8_t marks;  // LINESCAN_* bits of the passes that must look again
   // Word tokens: the macro of that name (none: no macro), once looked up;
-  // until then LINESCAN_UNLOOKED with the hashFnv1a of the name in the
-  // upper half, or LINESCAN_UNHASHED.
+  // LINESCAN_UNLOOKED until then.
   uint64_t ref;
 };
 
-enum : uint64_t { LINESCAN_UNLOOKED = 1, LINESCAN_UNHASHED = 3 };
+enum : uint64_t { LINESCAN_UNLOOKED = 1 };
 
 // The marks: pasting, the other forms, only the comma clean-up of those
 // (the token before changed), the expansion step.
@@ -100,6 +99,9 @@ struct LineScan {
   // A rewrite since the line was loaded read or set a defEnum( counter, or
   // wrote the source's name or line number.
   bool impure;
+  // The text of the line as it was loaded, kept at its first change.
+  bool changed;
+  Buf original;
 };
 
 void LineScan_init(LineScan *s, const LexTables *tables);

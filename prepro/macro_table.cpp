@@ -19,6 +19,7 @@ void MacroTable_init(MacroTable *table, void (*freeItem)(void *)) {
   table->freeItem = freeItem;
   table->hashes = Buf_empty;
   table->index = Buf_empty;
+  table->heads = Buf_empty;
 }
 
 namespace {
@@ -129,14 +130,10 @@ void *MacroTable_find(MacroTable *table, TableKey *key) {
   return slots(table)[probe(table, key)].record;
 }
 
-void *MacroTable_findHashed(const MacroTable *table, const char *bytes, int32_t len,
-                            uint32_t fnv) {
-  if (Buf_len(table->index) == 0) return nullptr;
-  TableKey key = {bytes, len, (int32_t)(fnv & 0x7FFFFFFFu)};
-  return slots(table)[probe(table, &key)].record;
-}
-
 void *MacroTable_findText(MacroTable *table, const char *bytes, int32_t len) {
+  // The temporary key's hash is seen by nobody: a name the table cannot
+  // hold is not hashed at all.
+  if (!MacroTable_mayHold(table, bytes, len)) return nullptr;
   TableKey key = {bytes, len, 0};
   return MacroTable_find(table, &key);
 }
@@ -152,6 +149,14 @@ void *MacroTable_insert(MacroTable *table, void *record) {
   int32_t before = slotCount(table);
   indexGrow(table, MacroTable_count(table));
   if (slotCount(table) == before) indexAdd(table, record);
+  const TableKey *key = (const TableKey *)record;
+  if (Buf_len(table->heads) == 0) Buf_zeroExtend(&table->heads, 256 * sizeof(uint32_t));
+  // The empty name is held under every first byte at length 0.
+  uint32_t *heads = (uint32_t *)table->heads;
+  if (key->len == 0)
+    for (int b = 0; b < 256; b++) heads[b] |= 1;
+  else
+    heads[(uint8_t)key->name[0]] |= 1u << (key->len < 31 ? key->len : 31);
   return nullptr;
 }
 
@@ -174,7 +179,8 @@ void MacroTable_free(MacroTable *table) {
   Buf_free(&table->items);
   Buf_free(&table->hashes);
   Buf_free(&table->index);
-  table->items = table->hashes = table->index = Buf_empty;
+  Buf_free(&table->heads);
+  table->items = table->hashes = table->index = table->heads = Buf_empty;
 }
 
 void Macro_free(void *record) {

@@ -26,6 +26,12 @@ struct MacroTable {
   // probe or two whatever the size of the table; the sorted items are kept
   // for insert positions and for every walk over the table.
   Buf index;
+  // For each first byte of a name, one bit per name length (names of 31
+  // bytes and more share the last bit), set for every name inserted and
+  // kept when names are removed: most words of a text are no macro, and a
+  // clear bit tells so before the word is hashed. Empty before the first
+  // insert.
+  Buf heads;
 };
 
 // One definition of a macro: its argument patterns (typed definitions
@@ -56,9 +62,13 @@ int32_t MacroTable_compare(const TableKey *a, const TableKey *b);
 void MacroTable_init(MacroTable *table, void (*freeItem)(void *));
 void *MacroTable_find(MacroTable *table, TableKey *key);
 void *MacroTable_findText(MacroTable *table, const char *bytes, int32_t len);
-// The same, for a caller that has the bytes' hashFnv1a already.
-void *MacroTable_findHashed(const MacroTable *table, const char *bytes, int32_t len,
-                            uint32_t fnv);
+// False when no name of the table has the first byte and the length of
+// bytes (true says nothing).
+inline bool MacroTable_mayHold(const MacroTable *table, const char *bytes, int32_t len) {
+  if (Buf_len(table->heads) == 0 || len <= 0) return Buf_len(table->heads) > 0;
+  uint32_t bits = ((const uint32_t *)table->heads)[(uint8_t)bytes[0]];
+  return (bits >> (len < 31 ? len : 31)) & 1;
+}
 void *MacroTable_insert(MacroTable *table, void *record);
 void *MacroTable_remove(MacroTable *table, TableKey *key);
 void MacroTable_free(MacroTable *table);

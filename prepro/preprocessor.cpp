@@ -133,7 +133,6 @@ struct Loop {
   Buf line, work1, args, work3;
   LineScan scan;  // the tokens of the line being rewritten, on the fast path
   LineMemo memo;  // what the rewrites of lines gave, on the fast path
-  Buf key;        // the text the line had before its rewrites
 };
 
 void emit(Loop *L) {
@@ -206,8 +205,6 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
         emit(L);
         return;
       }
-  Buf_setLen(&L->key, 0);
-  Buf_append(&L->key, L->line, len);
   int32_t start = *rewrites;
   const char *name;
   int32_t nameLen;
@@ -220,8 +217,8 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
                                    MARK_BASE);
     if (!changed) {
       if (*rewrites > start && !L->scan.impure)
-        LineMemo_add(&L->memo, P->defsVersion, L->key, Buf_len(L->key), L->line,
-                     Buf_len(L->line), *rewrites - start);
+        LineMemo_add(&L->memo, P->defsVersion, L->scan.original, Buf_len(L->scan.original),
+                     L->line, Buf_len(L->line), *rewrites - start);
       emit(L);
       return;
     }
@@ -299,7 +296,7 @@ bool directive(Loop *L) {
 }  // namespace
 
 void Preprocessor_processLines(Preprocessor *P) {
-  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty, {}, {}, Buf_empty};
+  Loop L = {P, Buf_empty, Buf_empty, Buf_empty, Buf_empty, {}, {}};
   LineScan_init(&L.scan, P->lex.tables);
   LineMemo_init(&L.memo);
   Preprocessor_SourceFiles *src = &P->sources;
@@ -333,7 +330,6 @@ void Preprocessor_processLines(Preprocessor *P) {
   Buf_free4(&L.line, &L.work1, &L.args, &L.work3);
   LineScan_free(&L.scan);
   LineMemo_free(&L.memo);
-  Buf_free(&L.key);
 }
 
 // The run behind Preprocessor_run and Preprocessor_runTo.

@@ -165,8 +165,12 @@ TEST(MacroTable, RandomInsertsAndRemovalsMatchASet) {
   Table tb;
   std::mt19937 rng(7);
   std::vector<Rec *> recs;
+  // Short and long names, the empty name, names of 31 bytes and more
+  // (which share one length bit) and names sharing a first byte.
   for (int i = 0; i < 300; i++) {
-    recs.push_back(rec("k" + std::to_string(i)));
+    std::string name = i == 0 ? "" : i % 7 == 0 ? std::string(28 + i % 9, 'L') + std::to_string(i)
+                                                : "k" + std::to_string(i);
+    recs.push_back(rec(name));
     tb.owned.push_back(recs.back());
   }
   std::vector<bool> in(recs.size(), false);
