@@ -50,6 +50,11 @@ void LexTables_init(LexTables *t) {
   }
   std::memset(t->bits2, 0, sizeof t->bits2);
   std::memset(t->bits1, 0, sizeof t->bits1);
+  std::memset(t->starts3, 0, sizeof t->starts3);
+  for (const int32_t *op = t->ops3; *op; op++) {
+    uint32_t first = (uint32_t)*op & 0xFF;
+    t->starts3[first >> 6] |= 1ull << (first & 63);
+  }
   for (const int32_t *op = t->ops2; *op; op++) setBit(t->bits2, (uint32_t)*op & 0xFFFF);
   for (const int32_t *op = t->ops1; *op; op++) setBit(t->bits1, (uint32_t)*op & 0xFF);
 }
@@ -104,10 +109,15 @@ const char *Lexer_scan(Lexer *lx) {
     lx->len = (int32_t)(q - p);
   } else {
     uint32_t code = 0;
-    for (int i = 0; i < 4 && p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
+    if (end - p >= 4)
+      code = (uint32_t)(uint8_t)p[0] | (uint32_t)(uint8_t)p[1] << 8 | (uint32_t)(uint8_t)p[2] << 16 |
+             (uint32_t)(uint8_t)p[3] << 24;
+    else
+      for (int i = 0; p + i < end; i++) code |= (uint32_t)(uint8_t)p[i] << (8 * i);
     const LexTables *t = lx->tables;
     if (t->ops4[0] && inTable(t->ops4, (int32_t)code)) lx->len = 4;
-    else if (inTable(t->ops3, (int32_t)(code & 0xFFFFFF))) lx->len = 3, code &= 0xFFFFFF;
+    else if (hasBit(t->starts3, code & 0xFF) && inTable(t->ops3, (int32_t)(code & 0xFFFFFF)))
+      lx->len = 3, code &= 0xFFFFFF;
     else if (hasBit(t->bits2, code & 0xFFFF)) lx->len = 2, code &= 0xFFFF;
     else if (hasBit(t->bits1, code & 0xFF)) lx->len = 1, code &= 0xFF;
     else {

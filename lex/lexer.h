@@ -51,6 +51,7 @@ struct LexTables {
   // LexTables_init from ops2 and ops1.
   uint64_t bits2[65536 / 64];
   uint64_t bits1[256 / 64];
+  uint64_t starts3[256 / 64];  // the first characters of the ops3 operators
 };
 
 struct Lexer {
