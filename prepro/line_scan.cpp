@@ -262,7 +262,8 @@ void moveWindow(LineScan_Window *w, int32_t first, int32_t keep, int32_t freshEn
 // Old tokens [first, keep) are now the fresh tokens [first, freshEnd),
 // whose marks readTokens noted in s->marked (from index 0 for the first
 // fresh token). The token after them has a new token before it.
-void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd) {
+void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd,
+                bool bracketsKept = false) {
   for (int k = 0; k < LINESCAN_PASSES; k++) {
     LineScan_Window add = s->marked[k];
     add = add.lo < add.hi ? LineScan_Window{first + add.lo, first + add.hi} : LineScan_Window{0, 0};
@@ -276,7 +277,7 @@ void noteChange(LineScan *s, int32_t first, int32_t keep, int32_t freshEnd) {
   moveEntries(&s->forms, first, keep, freshEnd);
   moveEntries(&s->calls, first, keep, freshEnd);
   s->formsAgain = s->callsAgain = 0;
-  s->closerValid = false;
+  if (!bracketsKept) s->closerValid = false;
 }
 
 // Before the first change of the loaded line, its text is kept.
@@ -333,34 +334,47 @@ void blankComma(LineScan *s, Buf *line, int32_t i) {
              nullptr, 0);
   s->count--;
   for (LineScan_Window &m : s->marked) m = {0, 0};
-  noteChange(s, i, i + 1, i);
+  noteChange(s, i, i + 1, i, true);
 }
 
+// Notes, for every opening bracket of the line, whether a later bracket
+// closes the list it opens (brackets counted, not matched, as the splitter
+// counts them). By offsets, which a comma turned blank leaves as they are.
 void findClosers(LineScan *s) {
   int32_t n = tokenCount(s);
-  Buf_setLen(&s->closer, (int64_t)n * 4);
-  int32_t *closer = (int32_t *)s->closer;
+  Buf_setLen(&s->closer, 0);
   // The stack of open brackets lives in the same array: an open bracket's
-  // entry holds the index of the open bracket below it until it is closed.
+  // entry holds the position of the open bracket below it until it is
+  // closed.
   int32_t top = -1;
   for (int32_t i = 0; i < n; i++) {
     const LineScan_Token &t = tokens(s)[i];
-    closer[i] = -1;
     if (isOpener(t)) {
-      closer[i] = top;
-      top = i;
+      LineScan_Opener *o = (LineScan_Opener *)Buf_push(&s->closer, sizeof(LineScan_Opener));
+      *o = LineScan_Opener{t.at, top};
+      top = Buf_len(s->closer) / (int32_t)sizeof(LineScan_Opener) - 1;
     } else if (isCloser(t) && top >= 0) {
-      int32_t below = closer[top];
-      closer[top] = i;
-      top = below;
+      LineScan_Opener *o = &((LineScan_Opener *)s->closer)[top];
+      top = o->below;
+      o->below = LINESCAN_CLOSED;
     }
   }
-  while (top >= 0) {
-    int32_t below = closer[top];
-    closer[top] = -1;
-    top = below;
-  }
   s->closerValid = true;
+}
+
+// Whether the list opened by the bracket at offset at is known to run to the
+// end of the line.
+bool runsOpen(const LineScan *s, int32_t at) {
+  if (!s->closerValid) return false;
+  const LineScan_Opener *o = (const LineScan_Opener *)s->closer;
+  int32_t lo = 0, hi = Buf_len(s->closer) / (int32_t)sizeof(LineScan_Opener);
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (o[mid].at < at) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < Buf_len(s->closer) / (int32_t)sizeof(LineScan_Opener) && o[lo].at == at &&
+         o[lo].below != LINESCAN_CLOSED;
 }
 
 // How an argument list ended: the index of the token that closed it (the
@@ -529,8 +543,14 @@ int formsPass(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t
       int32_t f = opens(s->forms)[e].index, reach;
       bool right;
       formAt(s, *line, f, &right);
-      if (rewriteForm(s, line, f, right, args, scratch, counters, &reach)) changed = true;
-      else opens(s->forms)[e].reach = reach;
+      if (runsOpen(s, tokens(s)[f + 1].at)) {
+        opens(s->forms)[e].reach = tokenCount(s);  // left as it is
+      } else if (rewriteForm(s, line, f, right, args, scratch, counters, &reach)) {
+        changed = true;
+      } else {
+        opens(s->forms)[e].reach = reach;
+        if (reach >= tokenCount(s) && !s->closerValid) findClosers(s);
+      }
       continue;
     }
     if (k == INT32_MAX) break;
@@ -566,7 +586,7 @@ int formsPass(LineScan *s, Buf *line, const char *name, int32_t nameLen, int32_t
     bool right;
     if (!formAt(s, *line, k, &right)) continue;
     int32_t reach;
-    if (s->closerValid && ((const int32_t *)s->closer)[k + 1] < 0) {
+    if (runsOpen(s, tokens(s)[k + 1].at)) {
       reach = tokenCount(s);  // runs open to the end: left as it is
     } else if (rewriteForm(s, line, k, right, args, scratch, counters, &reach)) {
       changed = true;

@@ -68,6 +68,15 @@ struct LineScan_Window {
 };
 enum { LINESCAN_PASS_PASTE, LINESCAN_PASS_FORMS, LINESCAN_PASS_EXPAND, LINESCAN_PASSES };
 
+// An opening bracket: its offset, and LINESCAN_CLOSED when a later bracket
+// closes the list it opens (while the brackets are counted, the position of
+// the open bracket below it).
+struct LineScan_Opener {
+  int32_t at;
+  int32_t below;
+};
+enum { LINESCAN_CLOSED = -2 };
+
 struct LineScan {
   const LexTables *tables;
   const MacroTable *macros;  // where the words of the loaded line are looked up
@@ -90,9 +99,9 @@ struct LineScan {
   // indexes); no entry before formsAgain or callsAgain asks for a new look.
   Buf forms, calls;
   int32_t formsAgain, callsAgain;
-  // For each opening bracket, the index of the bracket that closes the list
-  // it opens, or -1 when the list runs to the end; found when a list is
-  // first seen to run open, kept until the next change of the line.
+  // The opening brackets of the line (LineScan_Opener, in line order),
+  // found when a list is first seen to run open, kept until the next change
+  // of the line other than a comma turned blank.
   Buf closer;
   bool closerValid;
   Buf fresh;  // scratch: tokens read again after a rewrite
