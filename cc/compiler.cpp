@@ -190,7 +190,7 @@ bool inForBody(Compiler *c) {
 }
 
 // do ... while (condition);
-bool doWhile(Compiler *c, const char *at) {
+bool doWhile(Compiler *c) {
   Compiler_Loop *lp = innermost(c);
   CcTok w = CcOut_next(c);
   if (!CcOut_isWord(w, "while")) {
@@ -215,7 +215,6 @@ bool doWhile(Compiler *c, const char *at) {
   CcOut_emit(c, "Semi();\n");
   c->tempCount = 0;
   if (lp->flags & COMPILER_BROKEN) CcOut_label(c, n + 2);
-  (void)at;
   return true;
 }
 
@@ -264,7 +263,7 @@ bool finishBody(Compiler *c, const char *at) {
       if (lp->flags & COMPILER_BROKEN) CcOut_label(c, lp->label + 2);
       break;
     case LOOP_DO:
-      if (!doWhile(c, at)) return false;
+      if (!doWhile(c)) return false;
       break;
     case LOOP_FOR:
       closeFor(c, at);
@@ -352,10 +351,10 @@ bool isMain(Compiler *c, const CcTok &name) {
 
 // int main(void) { ... } and int main() { ... }: the body runs where it
 // stands, and its return ends the program.
-void mainFunction(Compiler *c, const CcTok &kw, const CcTok &name) {
+void mainFunction(Compiler *c, const CcTok &name) {
   CcOut_markNew(c);
   CcOut_next(c);  // the name
-  CcTok open = CcOut_next(c);
+  CcOut_next(c);  // the "("
   if (!CcOut_isWord(name, "main")) {
     CcOut_fail(c, name.p, "functions other than main are not supported yet");
     return;
@@ -379,13 +378,11 @@ void mainFunction(Compiler *c, const CcTok &kw, const CcTok &name) {
   }
   Compiler_Loop *lp = pushLoop(c, LOOP_MAIN, brace.p);
   lp->block = 1;
-  (void)kw;
-  (void)open;
 }
 
-void declaration(Compiler *c, const CcTok &kw) {
+void declaration(Compiler *c) {
   CcTok name = CcOut_peek(c);
-  if (isMain(c, name)) return mainFunction(c, kw, name);
+  if (isMain(c, name)) return mainFunction(c, name);
   if (!declarators(c)) return;
   CcTok t = CcOut_next(c);
   if (CcOut_isPunct(t, ';')) return statementEnd(c, t.p);
@@ -813,7 +810,7 @@ void statement(Compiler *c, const CcTok &t) {
   if (CcOut_isIdentifier(t)) {
     CcTok l = CcOut_peek(c);
     if (CcOut_isOp(l, ':') && !CcNames_isKeyword(t.p, t.len)) return label(c, t);
-    if (CcOut_isWord(t, "int")) return declaration(c, t);
+    if (CcOut_isWord(t, "int")) return declaration(c);
     if (CcOut_isWord(t, "for")) return forStatement(c, t);
     if (CcOut_isWord(t, "while")) return whileStatement(c, t);
     if (CcOut_isWord(t, "do")) return doStatement(c, t);
