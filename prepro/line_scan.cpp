@@ -92,41 +92,38 @@ inline int32_t posAfter(const LineScan *s, int32_t i) {
   return s->endPos;
 }
 
-// Appends the tokens of the line from offset from on to list, up to the
-// end token, which is stored. With old given, stops instead at the first
-// token that starts where a token of old starts after shifting by delta,
-// among those from index j on that start at or after oldFrom (the
-// unchanged rest); returns the index of that token of old, or -1 when the
-// end was reached.
-int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineScan_Token *old,
-                   int32_t j, int32_t oldCount, int32_t oldFrom, int32_t delta) {
+// One token as Lexer_next reads it from p on, which then stands after it;
+// false at the token of length zero that ends the scan, which is stored in
+// s's end fields. Inlined into each of its loops: it is the inner loop of
+// every line read.
+struct Scanned {
+  const char *at, *end;
+  int32_t kind;
+  uint8_t cls;
+};
+
+[[gnu::always_inline]] inline bool nextToken(LineScan *s, const char *line, const char *&p,
+                                            const char *end, Scanned *out) {
   const LexTables *T = s->tables;
   const uint8_t *cls = T->cls;
-  const char *p = line + from, *end = Buf_end(line);
-  // Tokens are written into room reserved in steps, and counted at the end.
-  enum { STEP = 64 };
-  LineScan_Token *out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
-  int32_t made = 0, room = STEP, result = -1, total = 0;
-  for (LineScan_Window &m : s->marked) m = {0, 0};
-  // The old tokens before the unchanged rest can never match.
-  if (old)
-    while (j < oldCount && old[j].at < oldFrom) j++;
   for (;;) {
-    // What Lexer_next does, written out for the scan of a whole line.
     while (p < end && cls[(uint8_t)*p] == CLS_BLANK) p++;
     if (p >= end) {
       s->endAt = s->endPos = (int32_t)(end - line);
       s->endKind = 0;
       s->endCls = CLS_BLANK;
-      break;
+      return false;
     }
     const char *t = p, *q;
     uint8_t c = cls[(uint8_t)*p];
     int32_t kind = (uint8_t)*p;
-    uint64_t ref = 0;
     if (c == CLS_WORD) {
       q = p + 1;
-      while (q < end && cls[(uint8_t)*q] == CLS_WORD) q++;
+      // The line ends with a zero byte, a blank: it ends the run.
+      if (*end == 0)
+        while (cls[(uint8_t)*q] == CLS_WORD) q++;
+      else
+        while (q < end && cls[(uint8_t)*q] == CLS_WORD) q++;
       if (kind >= '0' && kind <= '9')
         while (q < end) {
           char b = *q;
@@ -136,7 +133,6 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
           else
             break;
         }
-      ref = LINESCAN_UNLOOKED;
     } else if (c == CLS_PUNCT) {
       q = p + 1;
       if (kind == '"' || kind == '\'') {
@@ -174,7 +170,7 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
         s->endAt = s->endPos = (int32_t)(p - line);
         s->endKind = 0;
         s->endCls = CLS_BADOP;
-        break;
+        return false;
       }
       kind = (int32_t)(len == 4 ? code : code & ((1u << (8 * len)) - 1));
       if (kind == KIND_COMMENT) {
@@ -186,12 +182,36 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
         s->endAt = s->endPos = (int32_t)(end - line);
         s->endKind = KIND_COMMENT;
         s->endCls = CLS_OP;
-        break;
+        return false;
       }
       q = p + len;
     }
     p = q;
-    int32_t at = (int32_t)(t - line);
+    *out = Scanned{t, q, kind, c};
+    return true;
+  }
+}
+
+// Appends the tokens of the line from offset from on to list, up to the
+// end token, which is stored. With old given, stops instead at the first
+// token that starts where a token of old starts after shifting by delta,
+// among those from index j on that start at or after oldFrom (the
+// unchanged rest); returns the index of that token of old, or -1 when the
+// end was reached.
+int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineScan_Token *old,
+                   int32_t j, int32_t oldCount, int32_t oldFrom, int32_t delta) {
+  const char *p = line + from, *end = Buf_end(line);
+  // Tokens are written into room reserved in steps, and counted at the end.
+  enum { STEP = 64 };
+  LineScan_Token *out = (LineScan_Token *)Buf_reserveTail(list, STEP * sizeof(LineScan_Token));
+  int32_t made = 0, room = STEP, result = -1, total = 0;
+  for (LineScan_Window &m : s->marked) m = {0, 0};
+  // The old tokens before the unchanged rest can never match.
+  if (old)
+    while (j < oldCount && old[j].at < oldFrom) j++;
+  Scanned k;
+  while (nextToken(s, line, p, end, &k)) {
+    int32_t at = (int32_t)(k.at - line), len = (int32_t)(k.end - k.at);
     if (old) {
       while (j < oldCount && old[j].at + delta < at) j++;
       if (j < oldCount && old[j].at + delta == at) {
@@ -205,18 +225,23 @@ int32_t readTokens(LineScan *s, Buf line, int32_t from, Buf *list, const LineSca
       total += made;
       made = 0;
     }
-    uint8_t marks = marksFor(kind, c, (int32_t)(q - t), *t);
-    if (marks) {
+    uint8_t marks = marksFor(k.kind, k.cls, len, *k.at);
+    // Words are everywhere: the expansion step's range is all of the
+    // tokens read, the rarer marks of the forms are noted one by one.
+    if (marks & (LINESCAN_PASTE | LINESCAN_FORMS)) {
       int32_t index = total + made;
-      for (int k = 0; k < LINESCAN_PASSES; k++)
-        if (marks & PASS_MARKS[k]) {
-          if (s->marked[k].lo >= s->marked[k].hi) s->marked[k].lo = index;
-          s->marked[k].hi = index + 1;
+      for (int m = 0; m < LINESCAN_PASS_EXPAND; m++)
+        if (marks & PASS_MARKS[m]) {
+          if (s->marked[m].lo >= s->marked[m].hi) s->marked[m].lo = index;
+          s->marked[m].hi = index + 1;
         }
     }
-    out[made++] = LineScan_Token{at, (int32_t)(q - t), kind, c, marks, ref};
+    uint64_t ref = k.cls == CLS_WORD ? (uint64_t)LINESCAN_UNLOOKED : 0;
+    out[made++] = LineScan_Token{at, len, k.kind, k.cls, marks, ref};
   }
   Buf_commit(list, (int64_t)made * (int64_t)sizeof(LineScan_Token));
+  total += made;
+  s->marked[LINESCAN_PASS_EXPAND] = total ? LineScan_Window{0, total} : LineScan_Window{0, 0};
   return result;
 }
 
@@ -721,6 +746,28 @@ bool call(LineScan *s, Buf *line, Macro *m, int32_t i, Buf *args, Buf *work, int
 }
 
 }  // namespace
+
+bool LineScan_quiet(LineScan *s, Buf line, const MacroTable *macros) {
+  const char *p = line, *end = Buf_end(line);
+  int32_t prevKind = 0;
+  Scanned k;
+  while (nextToken(s, line, p, end, &k)) {
+    int32_t len = (int32_t)(k.end - k.at);
+    if (marksFor(k.kind, k.cls, len, *k.at) & (LINESCAN_PASTE | LINESCAN_FORMS)) {
+      // "##", the forms spelled as words (and the words defined and
+      // definedx), the call sugar and the commas of the clean-up.
+      if (k.kind == KIND_PASTE || k.cls == CLS_WORD) return false;
+      if (k.kind == '.' && k.end < end && *k.end == '(') return false;
+      if (k.kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) return false;
+      if ((k.kind == ')' || k.kind == '}') && prevKind == ',') return false;
+    } else if (k.cls == CLS_WORD &&
+               MacroTable_findText((MacroTable *)macros, k.at, len) != nullptr) {
+      return false;
+    }
+    prevKind = k.kind;
+  }
+  return true;
+}
 
 void LineScan_init(LineScan *s, const LexTables *tables) {
   s->tables = tables;

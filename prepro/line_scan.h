@@ -115,6 +115,10 @@ struct LineScan {
 
 void LineScan_init(LineScan *s, const LexTables *tables);
 void LineScan_free(LineScan *s);
+// True when no pass would change the line: no "##", no form of the forms
+// pass, no word that is a macro or a defined form. A quick look, before a
+// line is loaded; false may also mean it cannot tell.
+bool LineScan_quiet(LineScan *s, Buf line, const MacroTable *macros);
 // Reads the tokens of a line that no pass has looked at yet, looking its
 // words up in macros, which must not change while the line is loaded.
 void LineScan_load(LineScan *s, Buf line, const MacroTable *macros);

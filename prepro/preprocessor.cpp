@@ -205,6 +205,10 @@ static void rewriteInPlace(Loop *L, int32_t *rewrites) {
         emit(L);
         return;
       }
+  if (LineScan_quiet(&L->scan, L->line, &P->macros)) {
+    emit(L);
+    return;
+  }
   int32_t start = *rewrites;
   const char *name;
   int32_t nameLen;
