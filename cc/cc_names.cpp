@@ -250,6 +250,14 @@ void CcNames_undeclared(Compiler *c, const CcTok &tok, bool called) {
   NameEntry *e = entryOf(c, tok.p, tok.len);
   if (e->reported) return;
   e->reported = 1;
+  if (!called && e->declCount > 0 && !c->state->legacy) {
+    // Declared in a block that has ended. The older subset has no blocks
+    // and still knows the name: if the program is one of its programs,
+    // its reading decides; else this is reported at the end.
+    Buf_append(&c->state->lateUses, &tok, sizeof tok);
+    c->state->quirky = 1;
+    return;
+  }
   int32_t len = 0;
   const char *near = suggest(c, tok, called, &len);
   const char *what = called ? "call to undeclared function" : "use of undeclared identifier";
@@ -268,9 +276,23 @@ int32_t CcNames_openScope(Compiler *c) {
 
 void CcNames_closeScope(Compiler *c, int32_t varsAtOpen, int32_t outerScope, int32_t regsAtOpen) {
   CompilerState *s = c->state;
-  Buf_setLen(&s->vars, (int64_t)varsAtOpen * (int64_t)sizeof(CcVar));
+  // The older subset's names stay known to the end of the program.
+  if (!s->legacy) Buf_setLen(&s->vars, (int64_t)varsAtOpen * (int64_t)sizeof(CcVar));
   s->scopeStart = outerScope;
   if (!s->legacy) s->nextReg = regsAtOpen;  // the scope's registers are free again
+}
+
+void CcNames_reportLateUses(Compiler *c) {
+  CompilerState *s = c->state;
+  int32_t n = Buf_len(s->lateUses) / (int32_t)sizeof(CcTok);
+  for (int32_t i = 0; i < n; i++) {
+    CcTok t = ((CcTok *)s->lateUses)[i];
+    NameEntry *e = entryOf(c, t.p, t.len);
+    CcOut_report(c, DIAG_ERROR, t.p, "use of undeclared identifier '%.*s'", (int)t.len, t.p);
+    CcOut_report(c, DIAG_NOTE, e->varPos, "'%.*s' was declared in a block that has ended",
+                 (int)t.len, t.p);
+  }
+  Buf_truncate(&s->lateUses, 0);
 }
 
 void CcNames_defineLabel(Compiler *c, const CcTok &tok) {

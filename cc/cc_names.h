@@ -19,6 +19,9 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok);
 CcVar *CcNames_lookup(Compiler *c, const CcTok &tok);
 // Reports tok, an identifier that names no visible variable.
 void CcNames_undeclared(Compiler *c, const CcTok &tok, bool called);
+// Reports the uses of names whose block had ended (kept by
+// CcNames_undeclared while the older subset's reading might accept them).
+void CcNames_reportLateUses(Compiler *c);
 
 // A new innermost scope starts here: variables declared from now on belong
 // to it, and a name declared again in it is a redefinition. Returns the

@@ -62,6 +62,8 @@ struct CompilerState {
   int32_t quirksOnly;
   int32_t legacyErrors;
   Buf quirks;
+  Buf lateUses;  // CcTok of each name used after its block ended
+
 };
 
 // Reading. CcOut_next reads the next token; CcOut_back puts it back.

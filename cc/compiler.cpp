@@ -901,7 +901,10 @@ void program(Compiler *c) {
   CompilerState *s = c->state;
   int32_t outMark = Buf_len(*c->out);
   statements(c);
-  if (s->stopped || c->errors > 0 || s->usedNew || !(s->quirky || s->regsReused)) return;
+  if (s->stopped || c->errors > 0 || s->usedNew || !(s->quirky || s->regsReused)) {
+    CcNames_reportLateUses(c);
+    return;
+  }
   // The older subset's reading. Should it fail (a loop it leaves open),
   // the first translation stands.
   Buf keepOut = Buf_empty, keepOrigins = Buf_empty, keepDefs = Buf_empty;
@@ -915,6 +918,7 @@ void program(Compiler *c) {
   s->quirksOnly = 0;
   if (s->legacyErrors == 0) {
     CcOut_printQuirks(c);
+    Buf_truncate(&s->lateUses, 0);
   } else {
     Buf_truncate(c->out, outMark);
     Buf_append(c->out, keepOut, Buf_len(keepOut));
@@ -925,6 +929,7 @@ void program(Compiler *c) {
     for (int32_t i = 0; i < loopCount(c); i++) freeLoop(loopAt(c, i));
     Buf_truncate(&c->loops, 0);
     s->stopped = 0;
+    CcNames_reportLateUses(c);
   }
   Buf_free4(&keepOut, &keepOrigins, &keepDefs, nullptr);
 }
@@ -944,7 +949,7 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->lineStart = s->text;
   s->origins = &c->lineOrigins;
   s->endLabel = -1;
-  s->quirks = Buf_empty;
+  s->quirks = s->lateUses = Buf_empty;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
 }
@@ -958,7 +963,7 @@ void Compiler_free(Compiler *c) {
   c->pool = c->loops = c->labelDefs = c->lineOrigins = Buf_empty;
   if (c->state) {
     CcNames_free(c);
-    Buf_free(&c->state->quirks);
+    Buf_free4(&c->state->quirks, &c->state->lateUses, nullptr, nullptr);
     std::free(c->state);
     c->state = nullptr;
   }

@@ -107,11 +107,10 @@ void Driver_clangMode(Driver *d) {
   Buf origins = Buf_empty;
   // The source is C: its comments go, <name.h> finds orka's headers, and
   // "?" is an operator, so that macros after it and in its bodies work.
-  static LexTables cTables;
-  cTables = d->tables;
-  LexTables_addOperator(&cTables, "?");
+  d->cTables = d->tables;
+  LexTables_addOperator(&d->cTables, "?");
   const LexTables *tables = d->prepro.tables;
-  d->prepro.tables = &cTables;
+  d->prepro.tables = &d->cTables;
   d->prepro.cSource = true;
   Driver_preprocessSource(d, PREPRO_PLAIN, &d->text, &map);
   d->prepro.cSource = false;

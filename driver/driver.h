@@ -20,6 +20,7 @@ struct Driver {
   int dbg;           // the "dbg:" word
   Buf text, out, wrap;
   LexTables tables;        // built once, read by every lexer of the run
+  LexTables cTables;       // the same with "?" an operator, for C sources
   PreproSettings prepro;   // the tables and the #include search folders
   Lexer lexer;
   VmCalc calc;
