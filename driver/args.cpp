@@ -16,6 +16,7 @@ const ArgsKey Args_keys[] = {
     {"png:", false, "FILE: waitInf writes the window's picture to FILE and ends"},
     {"bin:", false, "FILE: x86asm also writes the bytes to FILE"},
     {"rescan:", true, "nonzero: rescan every rewritten line whole (same text, slower)"},
+    {"jit:", true, "0: run clang programs in the VM's interpreter, not as native code"},
 };
 const int32_t Args_keyCount = (int32_t)(sizeof Args_keys / sizeof Args_keys[0]);
 

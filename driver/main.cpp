@@ -102,6 +102,8 @@ int main(int argc, char **argv) {
   d.dbg = Args_number(argc, argv, "dbg:", "0") != 0;
   VmHost_init(&d.vm);
   VmHost_setPngPath(&d.vm, Args_lookup(argc, argv, "png:", ""));
+  // jit:0 keeps the machine in its interpreter.
+  d.vm.interpretOnly = Args_number(argc, argv, "jit:", "1") == 0;
   LexTables_init(&d.tables);
   PreproSettings_init(&d.prepro, &d.tables);
   Driver_addHeaderDirs(&d.prepro, argc > 0 ? argv[0] : nullptr);

@@ -13,6 +13,7 @@ void VmHost_init(VmHost *h) {
   h->pngFailed = h->pngReported = false;
   h->window = nullptr;
   h->windowHeld = false;
+  h->interpretOnly = false;
 }
 
 void VmHost_forgetTexts(VmHost *h) {

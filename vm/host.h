@@ -31,6 +31,8 @@ struct VmHost {
   // it, it lasts as long as the process; otherwise the host releases it.
   GraphWin *window;
   bool windowHeld;
+  // jit:0: proven programs run in the interpreter instead of as native code.
+  bool interpretOnly;
 };
 
 void VmHost_init(VmHost *h);

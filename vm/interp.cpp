@@ -10,6 +10,7 @@
 
 #include "vm/fuse.h"
 #include "vm/interp.h"
+#include "vm/jit.h"
 #include "vm/natives.h"
 #include "vm/opcodes.h"
 #include "vm/vm.h"
@@ -594,6 +595,8 @@ int32_t Vm_execute(VmMachine *m) {
   bool counted = m->budget >= 0;
   if (!m->verified) return counted ? execute<true, true>(m) : execute<true, false>(m);
   if (counted) return execute<false, true>(m);
+  int32_t result;
+  if (!m->host->interpretOnly && VmJit_run(m, &result)) return result;
 #ifdef VM_THREADED
   // Without a bound, a proven program runs its fused code; a fault's word
   // is then found through the groups' origins.
@@ -602,7 +605,7 @@ int32_t Vm_execute(VmMachine *m) {
     int32_t *plain = m->code, plainCount = m->codeCount;
     m->code = f.code;
     m->codeCount = f.codeCount;
-    int32_t result = execute<false, false>(m);
+    result = execute<false, false>(m);
     if (m->fault) m->faultWord = f.origin[m->faultWord / 4];
     m->code = plain;
     m->codeCount = plainCount;

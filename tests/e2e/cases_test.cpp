@@ -134,6 +134,21 @@ TEST_P(E2E, Run) {
   EXPECT_EQ(c.out, r.out);
   EXPECT_EQ(c.err, r.err);
   EXPECT_EQ(c.status, r.status);
+  // A case that runs the machine runs again in its interpreter alone
+  // (jit:0), which must give the same bytes and status.
+  bool runsMachine = false, choosesJit = false;
+  for (const std::string &a : c.args) {
+    runsMachine |= a.rfind("clang:", 0) == 0;
+    choosesJit |= a.rfind("jit:", 0) == 0;
+  }
+  if (!runsMachine || choosesJit) return;
+  std::vector<std::string> args = c.args;
+  args.push_back("jit:0");
+  RunResult i = Orka_run(args, c.files);
+  ASSERT_FALSE(i.timedOut);
+  EXPECT_EQ(c.out, i.out) << "with jit:0";
+  EXPECT_EQ(c.err, i.err) << "with jit:0";
+  EXPECT_EQ(c.status, i.status) << "with jit:0";
 }
 
 std::string caseName(const testing::TestParamInfo<Case> &info) {

@@ -1,6 +1,8 @@
 // Word programs built in C++ for the VM tests: a list of groups with
 // helpers for the common shapes, and a bounded run that reports faults.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -46,13 +48,36 @@ struct VmOutcome {
   std::vector<int32_t> args;
 };
 
-inline VmOutcome VmProgram_run(const VmProgram &p, std::vector<int32_t> args = {},
-                               int64_t maxInstructions = 1000000, VmHost *host = nullptr) {
+inline VmOutcome VmProgram_runOnce(const VmProgram &p, std::vector<int32_t> args,
+                                   int64_t maxInstructions, VmHost *host) {
   VmOutcome o;
   o.args = args;
   o.result = Vm_runBounded(p.w.data(), (int32_t)p.w.size(), (int32_t)o.args.size(),
                            o.args.data(), maxInstructions, &o.fault, &o.faultWord, host,
                            &o.detail);
+  return o;
+}
+
+// Runs the program as asked. A run of the caller's own host may print, so
+// it runs once; any other run that ends before its bound runs again without
+// a bound, as native code and in the interpreter alone (jit:0), and all
+// three must end alike.
+inline VmOutcome VmProgram_run(const VmProgram &p, std::vector<int32_t> args = {},
+                               int64_t maxInstructions = 1000000, VmHost *host = nullptr) {
+  VmOutcome o = VmProgram_runOnce(p, args, maxInstructions, host);
+  if (host || o.fault == VM_FAULT_LIMIT) return o;
+  for (bool interpretOnly : {false, true}) {
+    VmTestHost own;
+    own.h.interpretOnly = interpretOnly;
+    VmOutcome again = VmProgram_runOnce(p, args, -1, &own.h);
+    const char *how = interpretOnly ? "interpreter, unbounded" : "native code";
+    EXPECT_EQ(again.result, o.result) << how;
+    EXPECT_EQ(again.fault, o.fault) << how << ": " << Vm_faultText(again.fault);
+    EXPECT_EQ(again.faultWord, o.faultWord) << how;
+    EXPECT_EQ(again.detail.index, o.detail.index) << how;
+    EXPECT_EQ(again.detail.count, o.detail.count) << how;
+    EXPECT_EQ(again.args, o.args) << how;
+  }
   return o;
 }
 

@@ -1,0 +1,819 @@
+// The x86-64 translator. Each instruction's template is chosen by a table
+// over the opcode list (what an operand word is comes from the list), and
+// emitted with the small encoder of vm/x64_encode.h.
+//
+// While native code runs, five registers hold the machine state, all of
+// them saved by callees on Linux and on Windows: rbx the integer registers
+// of the current frame, r12 its double registers, r13 its local words, r14
+// the upper area, r15 the translator's own state record. Ent, Lev and Call
+// change the frame in C++ helpers, which then reload the four areas. A
+// fault stores its kind and word in the record and leaves the code.
+#include "vm/jit.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "vm/exec_memory.h"
+#include "vm/interp.h"
+#include "vm/natives.h"
+#include "vm/opcodes.h"
+#include "vm/vm.h"
+#include "vm/x64_encode.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+namespace {
+
+// The state that native code and the helpers share; r15 points to it.
+struct JitState {
+  int32_t *I;    // the current frame's areas, reloaded after every helper
+  double *D;     //   that can change the frame
+  int32_t *LA;
+  int32_t *UA;
+  VmMachine *m;
+  void *const *entries;  // native address of every group (for Lev)
+  void *exitAddress;
+  int32_t result;
+  int32_t fault, faultWord;
+  int32_t depth, upperOffset, ucount;
+};
+
+constexpr int32_t OFF_I = offsetof(JitState, I), OFF_D = offsetof(JitState, D),
+                  OFF_LA = offsetof(JitState, LA), OFF_UA = offsetof(JitState, UA),
+                  OFF_RESULT = offsetof(JitState, result), OFF_FAULT = offsetof(JitState, fault),
+                  OFF_FAULT_WORD = offsetof(JitState, faultWord);
+
+// Registers of the calling convention.
+#ifdef _WIN32
+constexpr uint8_t ARG0 = X64_RCX, ARG1 = X64_RDX;
+#else
+constexpr uint8_t ARG0 = X64_RDI, ARG1 = X64_RSI;
+#endif
+constexpr uint8_t INTS = X64_RBX, DOUBLES = X64_R12, LOCALS = X64_R13, UPPER = X64_R14,
+                  STATE = X64_R15;
+
+// ---- helpers called by native code
+
+int fail(JitState *s, int fault, int32_t word) {
+  s->fault = fault;
+  s->faultWord = word;
+  return fault;
+}
+
+VmFrame *currentFrame(JitState *s) { return (VmFrame *)s->m->frames + (s->depth - 1); }
+
+void loadAreas(JitState *s) {
+  VmFrame *fr = currentFrame(s);
+  char *st = s->m->store;
+  s->I = (int32_t *)(st + fr->intOffset);
+  s->D = (double *)(st + fr->doubleOffset);
+  s->LA = (int32_t *)(st + fr->localOffset);
+  s->UA = (int32_t *)(st + s->upperOffset);
+}
+
+int32_t arrayCount(const VmMachine *m) { return Buf_len(m->arrays) / (int32_t)sizeof(VmArray); }
+
+int jitEnt(JitState *s, int32_t word) {
+  VmMachine *m = s->m;
+  const int32_t *w = m->code + word;
+  int32_t a = w[1], b = w[2], c = w[3];
+  if (a < 0 || b < 0 || c < 0) return fail(s, VM_FAULT_FRAME_SIZE, word);
+  int64_t evenA = ((int64_t)a + 1) & ~(int64_t)1, evenC = ((int64_t)c + 1) & ~(int64_t)1;
+  int64_t len = Buf_len(m->store);
+  int64_t size = 4 * (evenA + evenC) + 8 * (int64_t)b;
+  if (size > VM_STORE_LIMIT - len)
+    return fail(s,
+                s->depth > 0 && size <= VM_STORE_LIMIT - m->argCount * 4 ? VM_FAULT_FRAME_DEPTH
+                                                                       : VM_FAULT_FRAME_SIZE,
+                word);
+  if (s->depth >= VM_FRAME_LIMIT) return fail(s, VM_FAULT_FRAME_DEPTH, word);
+  VmFrame *fr = (VmFrame *)Buf_push(&m->frames, sizeof(VmFrame));
+  fr->savedLength = fr->intOffset = (int32_t)len;
+  fr->doubleOffset = (int32_t)(len + 4 * evenA);
+  fr->localOffset = (int32_t)(fr->doubleOffset + 8 * (int64_t)b);
+  fr->returnPc = -1;
+  fr->savedUpperOffset = s->upperOffset;
+  fr->intCount = a;
+  fr->doubleCount = b;
+  fr->localCount = c;
+  fr->savedUpperCount = s->ucount;
+  fr->savedArrayCount = arrayCount(m);
+  fr->savedMemoryLength = Buf_len(m->memory);
+  Buf_setLen(&m->store, len + size);
+  if (size > 0) std::memset(m->store + len, 0, (size_t)size);
+  s->depth++;
+  loadAreas(s);
+  return VM_OK;
+}
+
+// The native address to go on at: the caller's, or the exit.
+void *jitLev(JitState *s, int32_t word) {
+  VmMachine *m = s->m;
+  if (s->depth == 0) return fail(s, VM_FAULT_LEV_NO_FRAME, word), s->exitAddress;
+  VmFrame *fr = currentFrame(s);
+  if (s->depth > 1 && fr[-1].returnPc < 0) return fail(s, VM_FAULT_LEV_NO_CALL, word), s->exitAddress;
+  Buf_truncate(&m->arrays, (int64_t)fr->savedArrayCount * (int64_t)sizeof(VmArray));
+  Buf_truncate(&m->memory, fr->savedMemoryLength);
+  Buf_setLen(&m->store, fr->savedLength);
+  Buf_truncate(&m->frames, Buf_len(m->frames) - (int64_t)sizeof(VmFrame));
+  if (--s->depth == 0) {
+    m->leftOutermost = true;
+    return s->exitAddress;
+  }
+  fr = currentFrame(s);
+  s->upperOffset = fr->savedUpperOffset;
+  s->ucount = fr->savedUpperCount;
+  int32_t pc = fr->returnPc;
+  fr->returnPc = -1;
+  loadAreas(s);
+  return s->entries[pc / 4];
+}
+
+int jitCall(JitState *s, int32_t word) {
+  if (s->depth == 0) return fail(s, VM_FAULT_CALL_NO_FRAME, word);
+  VmFrame *fr = currentFrame(s);
+  fr->returnPc = word + 4;
+  fr->savedUpperOffset = s->upperOffset;
+  fr->savedUpperCount = s->ucount;
+  s->upperOffset = fr->localOffset;
+  s->ucount = fr->localCount;
+  s->UA = s->LA;
+  return VM_OK;
+}
+
+// Opcodes 61 and 146: the words of the call are read as the interpreter
+// reads them; the translator has made sure all its groups are there.
+int jitNative(JitState *s, int32_t word) {
+  VmMachine *m = s->m;
+  const int32_t *w = m->code + word;
+  int32_t op = w[0], a = w[1], b = w[2], c = w[3];
+  int32_t groups = VmOp_groups(op, b);
+  if (groups == 0) return fail(s, VM_FAULT_NATIVE_ARGS, word);
+  int native = Vm_nativeIndex(a);
+  if (native < 0) return fail(s, VM_FAULT_NOT_NATIVE, word);
+  int32_t passed = 3 * (groups - 1), count = b < 0 ? passed : b;
+  int nativeFault = VM_OK;
+  int32_t r;
+  if (op == CallNative_NIR) {
+    int32_t values[9];
+    for (int32_t e = 0; e < groups - 1; e++)
+      for (int k = 0; k < 3; k++) values[3 * e + k] = s->I[w[4 + 4 * e + 1 + k]];
+    r = Vm_callNative(m->host, native, values, count, m->bounded, &nativeFault);
+  } else {
+    VmValue values[9];
+    for (int32_t e = 0; e < groups - 1; e++)
+      for (int k = 0; k < 3; k++) {
+        int32_t x = w[4 + 4 * e + 1 + k];
+        values[3 * e + k] = x >= 0 ? VmValue{false, s->I[x], 0.0} : VmValue{true, 0, s->D[-1 - x]};
+      }
+    r = Vm_callNativeValues(m->host, native, values, count, m->bounded, &nativeFault);
+  }
+  if (nativeFault) return fail(s, nativeFault, word);
+  s->I[c] = r;
+  return VM_OK;
+}
+
+// The value helpers, as the interpreter computes them.
+constexpr double K = std::bit_cast<double>(uint64_t{0x3F1921FB54442D18});
+constexpr double FIX_ONE = 65536.0;
+constexpr double FIX_UNIT = 1.52587890625e-05;
+int32_t toInt(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return (int32_t)v;
+}
+int32_t roundAway(double v) { return toInt(v >= 0 ? v + 0.5 : v - 0.5); }
+int32_t fixCos(int32_t x) { return roundAway(std::cos(x * K) * FIX_ONE); }
+int32_t fixSin(int32_t x) { return roundAway(std::sin(x * K) * FIX_ONE); }
+int32_t fixSqrt(int32_t x) { return x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE); }
+double dFabs(double x) { return std::fabs(x); }
+double dSqrt(double x) { return std::sqrt(x); }
+double dExp(double x) { return std::exp(x); }
+double dLog(double x) { return std::log(x); }
+double dCos(double x) { return std::cos(x); }
+double dSin(double x) { return std::sin(x); }
+double dTan(double x) { return std::tan(x); }
+double dFloor(double x) { return std::floor(x); }
+double dCeil(double x) { return std::ceil(x); }
+double dPow(double x, double y) { return std::pow(x, y); }
+
+double F(int32_t x) { return (double)std::bit_cast<float>(x); }
+uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
+
+// ---- templates
+
+// What the translator does for an opcode. Integer relations carry their
+// condition code; double operations their SSE opcode and whether the
+// immediate or register operand (y) comes first.
+enum Shape : uint8_t {
+  S_NONE,  // no template: the program runs in the interpreter
+  S_SKIP, S_JMP, S_HALT, S_CALL, S_NATIVE, S_ENT, S_LEV,
+  S_LET_RI, S_LET_RR, S_ALU, S_SHIFT, S_MUL, S_DIV, S_SUB_RIR, S_MUL64, S_FIX,
+  S_SET, S_BRANCH,
+  S_GET_RM, S_PUT_MR, S_PUT_MI, S_PUT_MQ, S_GET_DM, S_PUT_MD,
+  S_LET_DF, S_LET_DD, S_LET_DR, S_LET_RD, S_LET_DQ,
+  S_DBL, S_DFN, S_POW, S_DSET, S_DBRANCH,
+};
+
+// Double relations: D[B] rel X.
+enum DRel : uint8_t { D_LT, D_GE, D_LE, D_GT, D_EQ, D_NE };
+
+struct Template {
+  Shape shape;
+  uint8_t param;      // condition, ALU operation, SSE operation, relation or function
+  bool yFirst = false;  // double operations: y op x (otherwise x op y)
+  bool isMod = false;   // divisions: the remainder
+  bool immLeft = false;  // Div_RIR, Mod_RIR: the immediate is the dividend
+};
+
+using DoubleFn = double (*)(double);
+const DoubleFn doubleFns[] = {dFabs, dSqrt, dExp, dLog, dCos, dSin, dTan, dFloor, dCeil};
+enum { FN_FABS, FN_SQRT, FN_EXP, FN_LOG, FN_COS, FN_SIN, FN_TAN, FN_FLOOR, FN_CEIL };
+using FixFn = int32_t (*)(int32_t);
+const FixFn fixFns[] = {fixCos, fixSin, fixSqrt};
+
+constexpr Template templateOf(int32_t op) {
+  switch (op) {
+    case Nop: case Lbl_T: return {S_SKIP, 0};
+    case Jmp_T: return {S_JMP, 0};
+    case Halt_I: return {S_HALT, 0};
+    case Call_T: return {S_CALL, 0};
+    case CallNative_NIR: case CallNativeV_NIR: return {S_NATIVE, 0};
+    case Ent_III: return {S_ENT, 0};
+    case Lev_III: return {S_LEV, 0};
+    case Let_RI: return {S_LET_RI, 0};
+    case Let_RR: return {S_LET_RR, 0};
+    case Or_RRI: case Or_RRR: return {S_ALU, X64_OR};
+    case Xor_RRI: case Xor_RRR: return {S_ALU, X64_XOR};
+    case And_RRI: case And_RRR: return {S_ALU, X64_AND};
+    case Add_RRI: case Add_RRR: return {S_ALU, X64_ADD};
+    case Sub_RRI: case Sub_RRR: return {S_ALU, X64_SUB};
+    case Shl_RRI: case Shl_RRR: return {S_SHIFT, 1};
+    case Shr_RRI: case Shr_RRR: return {S_SHIFT, 0};
+    case Mul_RRI: case Mul_RRR: return {S_MUL, 0};
+    case Div_RRI: case Div_RRR: return {S_DIV, 0};
+    case Mod_RRI: case Mod_RRR: return {S_DIV, 0, false, true};
+    case Div_RIR: return {S_DIV, 0, false, false, true};
+    case Mod_RIR: return {S_DIV, 0, false, true, true};
+    case Sub_RIR: return {S_SUB_RIR, 0};
+    case Mul64Shr_RRRI: return {S_MUL64, 0};
+    case Cos_RR: return {S_FIX, 0};
+    case Sin_RR: return {S_FIX, 1};
+    case Sqrt_RR: return {S_FIX, 2};
+    case Clt_RRI: case Clt_RRR: return {S_SET, X64_CC_L};
+    case Cge_RRI: case Cge_RRR: return {S_SET, X64_CC_GE};
+    case Cle_RRI: case Cle_RRR: return {S_SET, X64_CC_LE};
+    case Cgt_RRI: case Cgt_RRR: return {S_SET, X64_CC_G};
+    case Ceq_RRI: case Ceq_RRR: return {S_SET, X64_CC_E};
+    case Cne_RRI: case Cne_RRR: return {S_SET, X64_CC_NE};
+    case Jlt_TRI: case Jlt_TRR: return {S_BRANCH, X64_CC_L};
+    case Jge_TRI: case Jge_TRR: return {S_BRANCH, X64_CC_GE};
+    case Jle_TRI: case Jle_TRR: return {S_BRANCH, X64_CC_LE};
+    case Jgt_TRI: case Jgt_TRR: return {S_BRANCH, X64_CC_G};
+    case Jeq_TRI: case Jeq_TRR: return {S_BRANCH, X64_CC_E};
+    case Jne_TRI: case Jne_TRR: return {S_BRANCH, X64_CC_NE};
+    case Get_RM: return {S_GET_RM, 0};
+    case Put_MR: return {S_PUT_MR, 0};
+    case Put_MI: return {S_PUT_MI, 0};
+    case Put_MQ: return {S_PUT_MQ, 0};
+    case Get_DM: return {S_GET_DM, 0};
+    case Put_MD: return {S_PUT_MD, 0};
+    case Let_DF: return {S_LET_DF, 0};
+    case Let_DD: return {S_LET_DD, 0};
+    case Let_DR: return {S_LET_DR, 0};
+    case Let_RD: return {S_LET_RD, 0};
+    case Let_DQ: return {S_LET_DQ, 0};
+    case Sub_DFD: return {S_DBL, X64_SUBSD, true};
+    case Div_DFD: return {S_DBL, X64_DIVSD, true};
+    case Add_DDF: case Add_DDD: return {S_DBL, X64_ADDSD, true};
+    case Sub_DDF: case Sub_DDD: return {S_DBL, X64_SUBSD, false};
+    case Mul_DDF: case Mul_DDD: return {S_DBL, X64_MULSD, true};
+    case Div_DDF: case Div_DDD: return {S_DBL, X64_DIVSD, false};
+    case Fabs_DD: return {S_DFN, FN_FABS};
+    case Sqrt_DD: return {S_DFN, FN_SQRT};
+    case Exp_DD: return {S_DFN, FN_EXP};
+    case Log_DD: return {S_DFN, FN_LOG};
+    case Cos_DD: return {S_DFN, FN_COS};
+    case Sin_DD: return {S_DFN, FN_SIN};
+    case Tan_DD: return {S_DFN, FN_TAN};
+    case Pow_DDD: return {S_POW, 0};
+    case Floor_DD: case Floor_DD_89: case Floor_DD_90: case Floor_DD_91: case Floor_DD_92:
+    case Floor_DD_93: case Floor_DD_94: return {S_DFN, FN_FLOOR};
+    case Ceil_DD: return {S_DFN, FN_CEIL};
+    case Clt_RDF: case Clt_RDD: return {S_DSET, D_LT};
+    case Cge_RDF: case Cge_RDD: return {S_DSET, D_GE};
+    case Cle_RDF: case Cle_RDD: return {S_DSET, D_LE};
+    case Cgt_RDF: case Cgt_RDD: return {S_DSET, D_GT};
+    case Ceq_RDF: case Ceq_RDD: return {S_DSET, D_EQ};
+    case Cne_RDF: case Cne_RDD: return {S_DSET, D_NE};
+    case Jlt_TDF_110: case Jlt_TDF_111: case Jlt_TDF: case Jlt_TDD: return {S_DBRANCH, D_LT};
+    case Jge_TDF: case Jge_TDD: return {S_DBRANCH, D_GE};
+    case Jle_TDF: case Jle_TDD: return {S_DBRANCH, D_LE};
+    case Jgt_TDF: case Jgt_TDD: return {S_DBRANCH, D_GT};
+    case Jeq_TDF: case Jeq_TDD: return {S_DBRANCH, D_EQ};
+    case Jne_TDF: case Jne_TDD: return {S_DBRANCH, D_NE};
+    default: return {S_NONE, 0};
+  }
+}
+
+#define VM_JIT_TEMPLATE(name, ...) templateOf(name),
+constexpr Template templates[VM_OPCODE_COUNT] = {VM_OPCODES(VM_JIT_TEMPLATE)};
+#undef VM_JIT_TEMPLATE
+
+// The translation of one program.
+struct Translator {
+  const VmMachine *m;
+  X64Asm a;
+  std::vector<int32_t> length;  // groups of the instruction starting at each group, 0 inside one
+  std::vector<bool> target;     // a jump lands on the group
+  std::vector<int32_t> place;   // native offset of each group's code
+  struct Fixup { int32_t at, word; };
+  std::vector<Fixup> jumps;     // rel32 displacements to a word's code
+  struct Stub { int32_t at, fault, word; };
+  std::vector<Stub> stubs;      // rel32 displacements to a fault exit
+  std::vector<int32_t> exits;   // rel32 displacements to the exit
+};
+
+X64Rm intReg(int32_t r) { return X64_mem(INTS, 4 * r); }
+X64Rm doubleReg(int32_t r) { return X64_mem(DOUBLES, 8 * r); }
+X64Rm areaWord(int32_t x) { return x < 256 ? X64_mem(LOCALS, 4 * x) : X64_mem(UPPER, 4 * (x - 256)); }
+X64Rm stateField(int32_t off) { return X64_mem(STATE, off); }
+
+void jumpTo(Translator &t, int32_t word) { t.jumps.push_back({X64_jmp(&t.a), word}); }
+void branchTo(Translator &t, X64Cond cc, int32_t word) {
+  t.jumps.push_back({X64_jcc(&t.a, cc), word});
+}
+void faultIf(Translator &t, X64Cond cc, int fault, int32_t word) {
+  t.stubs.push_back({X64_jcc(&t.a, cc), fault, word});
+}
+void faultAlways(Translator &t, int fault, int32_t word) {
+  t.stubs.push_back({X64_jmp(&t.a), fault, word});
+}
+
+void callAddress(Translator &t, const void *fn) {
+  X64_movImm64(&t.a, X64_RAX, (uint64_t)(uintptr_t)fn);
+  X64_callReg(&t.a, X64_RAX);
+}
+
+// A helper taking the state and the instruction's word: ARG0, ARG1.
+void callHelper(Translator &t, const void *fn, int32_t word) {
+  X64_mov64(&t.a, ARG0, X64_reg(STATE));
+  X64_movImm32(&t.a, ARG1, word);
+  callAddress(t, fn);
+}
+
+void reloadAreas(Translator &t) {
+  X64_mov64(&t.a, INTS, stateField(OFF_I));
+  X64_mov64(&t.a, DOUBLES, stateField(OFF_D));
+  X64_mov64(&t.a, LOCALS, stateField(OFF_LA));
+  X64_mov64(&t.a, UPPER, stateField(OFF_UA));
+}
+
+// A helper's nonzero result in eax leaves the code (the helper has set the
+// fault).
+void exitIfFailed(Translator &t) {
+  X64_test(&t.a, X64_RAX, X64_RAX);
+  t.exits.push_back(X64_jcc(&t.a, X64_CC_NE));
+}
+
+// Loads the integer right operand X of op (the register C or the word C).
+bool rightIsReg(int32_t op) { return VmOp_info[op].operand[2] == VM_OPND_R; }
+bool rightIsDoubleReg(int32_t op) { return VmOp_info[op].operand[2] == VM_OPND_D; }
+
+void loadDouble(Translator &t, uint8_t x, double v) {
+  X64_movImm64(&t.a, X64_RAX, bitsOf(v));
+  X64_movqToXmm(&t.a, x, X64_RAX);
+}
+
+// xmm1 = X of a double operation: D[C] or F(C).
+void loadDoubleRight(Translator &t, int32_t op, int32_t c) {
+  if (rightIsDoubleReg(op)) X64_movsdLoad(&t.a, 1, doubleReg(c));
+  else loadDouble(t, 1, F(c));
+}
+
+// Flags for "D[B] rel X" so that one condition (and the parity flag for
+// = and !=) tells the answer: < and <= compare X with D[B], the others
+// D[B] with X, so that an unordered result reads as false.
+void compareDoubles(Translator &t, int32_t op, int32_t b, int32_t c, DRel rel) {
+  loadDoubleRight(t, op, c);
+  X64_movsdLoad(&t.a, 0, doubleReg(b));
+  if (rel == D_LT || rel == D_LE) X64_ucomisd(&t.a, 1, X64_reg(0));
+  else X64_ucomisd(&t.a, 0, X64_reg(1));
+}
+
+X64Cond doubleCond(DRel rel) {
+  switch (rel) {
+    case D_LT: case D_GT: return X64_CC_A;
+    case D_LE: case D_GE: return X64_CC_AE;
+    case D_EQ: return X64_CC_E;
+    default: return X64_CC_NE;
+  }
+}
+
+// Integer division or remainder of eax by ecx into eax (or edx), with the
+// interpreter's faults: by zero, and -2147483648 / -1.
+void divide(Translator &t, bool isMod, bool divisorKnown, int32_t divisor, int32_t word) {
+  if (divisorKnown && divisor == 0) {
+    faultAlways(t, VM_FAULT_DIV_ZERO, word);
+    return;
+  }
+  int32_t special = -1, done = -1;
+  if (!divisorKnown) {
+    X64_test(&t.a, X64_RCX, X64_RCX);
+    faultIf(t, X64_CC_E, VM_FAULT_DIV_ZERO, word);
+    X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RCX), -1);
+    special = X64_jcc(&t.a, X64_CC_E);
+  } else if (divisor == -1) {
+    if (isMod) {
+      X64_movImm32(&t.a, X64_RDX, 0);
+    } else {
+      X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RAX), INT32_MIN);
+      faultIf(t, X64_CC_E, VM_FAULT_DIV_OVERFLOW, word);
+      X64_neg(&t.a, X64_RAX);
+    }
+    return;
+  }
+  X64_cdq(&t.a);
+  X64_idiv(&t.a, X64_RCX);
+  if (special < 0) return;
+  done = X64_jmp(&t.a);
+  X64_bind(&t.a, special, X64Asm_pos(&t.a));
+  if (isMod) {
+    X64_movImm32(&t.a, X64_RDX, 0);
+  } else {
+    X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RAX), INT32_MIN);
+    faultIf(t, X64_CC_E, VM_FAULT_DIV_OVERFLOW, word);
+    X64_neg(&t.a, X64_RAX);
+  }
+  X64_bind(&t.a, done, X64Asm_pos(&t.a));
+}
+
+// The next instruction after the one at g that the code falls into, when
+// it is "Jne_TRI label, r, 0" that no jump lands on; -1 otherwise.
+int32_t fusableJne(const Translator &t, int32_t g, int32_t r) {
+  const int32_t *code = t.m->code;
+  int32_t n = t.m->codeCount;
+  int32_t next = g + 4 * t.length[g / 4];
+  while (next < n && (code[next] == Nop || code[next] == Lbl_T) && !t.target[next / 4]) next += 4;
+  if (next >= n || t.target[next / 4]) return -1;
+  const int32_t *w = code + next;
+  return w[0] == Jne_TRI && w[2] == r && w[3] == 0 ? next : -1;
+}
+
+// Emits the template of the instruction at word g; returns the word after
+// the last one it covered.
+int32_t emit(Translator &t, int32_t g) {
+  const int32_t *w = t.m->code + g;
+  int32_t op = w[0], a = w[1], b = w[2], c = w[3];
+  const Template &tp = templates[op];
+  X64Asm *as = &t.a;
+  int32_t after = g + 4 * t.length[g / 4];
+  switch (tp.shape) {
+    case S_NONE: break;
+    case S_SKIP: break;
+    case S_JMP: jumpTo(t, a); break;
+    case S_HALT:
+      X64_storeImm32(as, stateField(OFF_RESULT), a);
+      t.exits.push_back(X64_jmp(as));
+      break;
+    case S_CALL:
+      callHelper(t, (const void *)jitCall, g);
+      exitIfFailed(t);
+      X64_mov64(as, UPPER, stateField(OFF_UA));
+      jumpTo(t, a);
+      break;
+    case S_NATIVE:
+      callHelper(t, (const void *)jitNative, g);
+      exitIfFailed(t);
+      break;
+    case S_ENT:
+      callHelper(t, (const void *)jitEnt, g);
+      exitIfFailed(t);
+      reloadAreas(t);
+      break;
+    case S_LEV:
+      callHelper(t, (const void *)jitLev, g);
+      reloadAreas(t);
+      X64_jmpReg(as, X64_RAX);
+      break;
+    case S_LET_RI: X64_storeImm32(as, intReg(a), b); break;
+    case S_LET_RR:
+      X64_load32(as, X64_RAX, intReg(b));
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_ALU:
+      X64_load32(as, X64_RAX, intReg(b));
+      if (rightIsReg(op)) X64_alu(as, (X64Alu)tp.param, X64_RAX, intReg(c));
+      else X64_aluImm(as, (X64Alu)tp.param, X64_reg(X64_RAX), c);
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_SHIFT:
+      X64_load32(as, X64_RAX, intReg(b));
+      if (rightIsReg(op)) {
+        X64_load32(as, X64_RCX, intReg(c));
+        X64_shiftCl(as, tp.param != 0, X64_RAX);
+      } else {
+        X64_shiftImm(as, tp.param != 0, false, X64_RAX, (uint8_t)(c & 31));
+      }
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_MUL:
+      if (rightIsReg(op)) {
+        X64_load32(as, X64_RAX, intReg(b));
+        X64_imul(as, X64_RAX, intReg(c));
+      } else {
+        X64_imulImm(as, X64_RAX, intReg(b), c);
+      }
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_DIV: {
+      // x / y: x in eax, y in ecx.
+      bool known = false;
+      int32_t divisor = 0;
+      if (tp.immLeft) {
+        X64_movImm32(as, X64_RAX, c);
+        X64_load32(as, X64_RCX, intReg(b));
+      } else if (rightIsReg(op)) {
+        X64_load32(as, X64_RAX, intReg(b));
+        X64_load32(as, X64_RCX, intReg(c));
+      } else {
+        known = true;
+        divisor = c;
+        X64_load32(as, X64_RAX, intReg(b));
+        X64_movImm32(as, X64_RCX, c);
+      }
+      divide(t, tp.isMod, known, divisor, g);
+      if (!(known && divisor == 0)) X64_store32(as, intReg(a), tp.isMod ? X64_RDX : X64_RAX);
+      break;
+    }
+    case S_SUB_RIR:
+      X64_movImm32(as, X64_RAX, c);
+      X64_alu(as, X64_SUB, X64_RAX, intReg(b));
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_MUL64: {
+      int32_t s = w[5] & 255;
+      X64_movsxd(as, X64_RAX, intReg(b));
+      X64_movsxd(as, X64_RCX, intReg(c));
+      X64_imul64(as, X64_RAX, X64_RCX);
+      X64_shiftImm(as, false, true, X64_RAX, (uint8_t)(s >= 64 ? 63 : s));
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    }
+    case S_FIX:
+      X64_load32(as, ARG0, intReg(b));
+      callAddress(t, (const void *)fixFns[tp.param]);
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_SET:
+    case S_BRANCH: {
+      X64_load32(as, X64_RAX, intReg(b));
+      if (rightIsReg(op)) X64_alu(as, X64_CMP, X64_RAX, intReg(c));
+      else X64_aluImm(as, X64_CMP, X64_reg(X64_RAX), c);
+      X64Cond cc = (X64Cond)tp.param;
+      if (tp.shape == S_BRANCH) {
+        branchTo(t, cc, a);
+        break;
+      }
+      X64_setcc(as, cc, X64_RAX);
+      X64_movzx8(as, X64_RAX, X64_RAX);
+      X64_store32(as, intReg(a), X64_RAX);
+      // "if (relation) goto": the Jne on the result branches on the flags
+      // the compare left (the register is written all the same).
+      int32_t jne = fusableJne(t, g, a);
+      if (jne >= 0) {
+        branchTo(t, cc, t.m->code[jne + 1]);
+        for (int32_t s = after; s <= jne; s += 4) t.place[s / 4] = X64Asm_pos(as);
+        after = jne + 4;
+      }
+      break;
+    }
+    case S_GET_RM:
+      X64_load32(as, X64_RAX, areaWord(b));
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_PUT_MR:
+      X64_load32(as, X64_RAX, intReg(b));
+      X64_store32(as, areaWord(a), X64_RAX);
+      break;
+    case S_PUT_MI: X64_storeImm32(as, areaWord(a), b); break;
+    case S_PUT_MQ:
+      X64_storeImm32(as, areaWord(a), b);
+      X64_storeImm32(as, areaWord(a + 1), c);
+      break;
+    case S_GET_DM:
+      X64_load32(as, X64_RAX, areaWord(b));
+      X64_store32(as, X64_mem(DOUBLES, 8 * a), X64_RAX);
+      X64_load32(as, X64_RAX, areaWord(b + 1));
+      X64_store32(as, X64_mem(DOUBLES, 8 * a + 4), X64_RAX);
+      break;
+    case S_PUT_MD:
+      X64_load32(as, X64_RAX, X64_mem(DOUBLES, 8 * b));
+      X64_store32(as, areaWord(a), X64_RAX);
+      X64_load32(as, X64_RAX, X64_mem(DOUBLES, 8 * b + 4));
+      X64_store32(as, areaWord(a + 1), X64_RAX);
+      break;
+    case S_LET_DF:
+    case S_LET_DQ: {
+      uint64_t bits = tp.shape == S_LET_DF ? bitsOf(F(b))
+                                           : ((uint64_t)(uint32_t)b | (uint64_t)(uint32_t)c << 32);
+      X64_movImm64(as, X64_RAX, bits);
+      X64_store64(as, doubleReg(a), X64_RAX);
+      break;
+    }
+    case S_LET_DD:
+      X64_mov64(as, X64_RAX, doubleReg(b));
+      X64_store64(as, doubleReg(a), X64_RAX);
+      break;
+    case S_LET_DR:
+      X64_cvtsi2sd(as, 0, intReg(b));
+      X64_movsdStore(as, doubleReg(a), 0);
+      break;
+    case S_LET_RD:
+      // cvttsd2si gives -2147483648 for a NaN and for every value whose
+      // truncation does not fit, as toInt does.
+      X64_cvttsd2si(as, X64_RAX, doubleReg(b));
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    case S_DBL:
+      // x = D[B], y = X; the order of the operands is the interpreter's.
+      loadDoubleRight(t, op, c);
+      if (tp.yFirst) {
+        X64_sse(as, (X64Sse)tp.param, 1, doubleReg(b));
+        X64_movsdStore(as, doubleReg(a), 1);
+      } else {
+        X64_movsdLoad(as, 0, doubleReg(b));
+        X64_sse(as, (X64Sse)tp.param, 0, X64_reg(1));
+        X64_movsdStore(as, doubleReg(a), 0);
+      }
+      break;
+    case S_DFN:
+      X64_movsdLoad(as, 0, doubleReg(b));
+      callAddress(t, (const void *)doubleFns[tp.param]);
+      X64_movsdStore(as, doubleReg(a), 0);
+      break;
+    case S_POW:
+      X64_movsdLoad(as, 0, doubleReg(b));
+      X64_movsdLoad(as, 1, doubleReg(c));
+      callAddress(t, (const void *)dPow);
+      X64_movsdStore(as, doubleReg(a), 0);
+      break;
+    case S_DSET: {
+      DRel rel = (DRel)tp.param;
+      compareDoubles(t, op, b, c, rel);
+      X64_setcc(as, doubleCond(rel), X64_RAX);
+      if (rel == D_EQ || rel == D_NE) {
+        X64_setcc(as, rel == D_EQ ? X64_CC_NP : X64_CC_P, X64_RCX);
+        if (rel == D_EQ) X64_alu(as, X64_AND, X64_RAX, X64_reg(X64_RCX));
+        else X64_alu(as, X64_OR, X64_RAX, X64_reg(X64_RCX));
+      }
+      X64_movzx8(as, X64_RAX, X64_RAX);
+      X64_store32(as, intReg(a), X64_RAX);
+      break;
+    }
+    case S_DBRANCH: {
+      DRel rel = (DRel)tp.param;
+      compareDoubles(t, op, b, c, rel);
+      if (rel == D_EQ) {
+        int32_t unordered = X64_jcc(as, X64_CC_P);
+        branchTo(t, X64_CC_E, a);
+        X64_bind(as, unordered, X64Asm_pos(as));
+      } else if (rel == D_NE) {
+        branchTo(t, X64_CC_P, a);
+        branchTo(t, X64_CC_NE, a);
+      } else {
+        branchTo(t, doubleCond(rel), a);
+      }
+      break;
+    }
+  }
+  return after;
+}
+
+// Finds the instructions (reading from word 0), the jump targets, and
+// whether every instruction has a template.
+bool survey(Translator &t) {
+  const int32_t *code = t.m->code;
+  int32_t n = t.m->codeCount, groups = n / 4;
+  t.length.assign(groups + 1, 0);
+  t.target.assign(groups + 1, false);
+  t.place.assign(groups + 1, 0);
+  for (int32_t g = 0; g < n;) {
+    int32_t op = code[g];
+    if (templates[op].shape == S_NONE) return false;
+    int32_t k = VmOp_groups(op, code[g + 2]);
+    if (k == 0) k = 1;  // a native call without a form: it stops when it runs
+    if (g + 4 * k > n) return false;
+    t.length[g / 4] = k;
+    g += 4 * k;
+  }
+  for (int32_t g = 0; g < n; g += 4 * t.length[g / 4]) {
+    if (VmOp_info[code[g]].operand[0] != VM_OPND_T) continue;
+    int32_t x = code[g + 1];
+    if (x < 0 || x > n || x % 4 != 0 || (x < n && t.length[x / 4] == 0)) return false;
+    t.target[x / 4] = true;
+  }
+  // Lev returns to the group after a call.
+  for (int32_t g = 0; g < n; g += 4 * t.length[g / 4])
+    if (code[g] == Call_T) t.target[g / 4 + 1] = true;
+  return true;
+}
+
+struct Compiled {
+  void *block = nullptr;
+  size_t size = 0;
+  std::vector<void *> entries;
+  void *exitAddress = nullptr;
+};
+
+bool translate(const VmMachine *m, Compiled *out) {
+  Translator t;
+  t.m = m;
+  if (!survey(t)) return false;
+  X64Asm_init(&t.a);
+  X64Asm *as = &t.a;
+  // Prologue: save the callee-saved registers used, keep rsp 16-byte
+  // aligned with 32 bytes of shadow space for Windows' callees.
+  for (uint8_t r : {X64_RBX, X64_RBP, X64_R12, X64_R13, X64_R14, X64_R15}) X64_push(as, r);
+  X64_aluImm64(as, X64_SUB, X64_RSP, 40);
+  X64_mov64(as, STATE, X64_reg(ARG0));
+  reloadAreas(t);
+  int32_t n = m->codeCount;
+  for (int32_t g = 0; g < n;) {
+    t.place[g / 4] = X64Asm_pos(as);
+    int32_t next = emit(t, g);
+    for (int32_t s = g + 4; s < next; s += 4)
+      if (t.length[s / 4] == 0) t.place[s / 4] = t.place[g / 4];
+    g = next;
+  }
+  // Past the last instruction: the run went off the end of the words.
+  t.place[n / 4] = X64Asm_pos(as);
+  faultAlways(t, VM_FAULT_OFF_END, n);
+  for (const Translator::Stub &s : t.stubs) {
+    X64_bind(as, s.at, X64Asm_pos(as));
+    X64_storeImm32(as, stateField(OFF_FAULT), s.fault);
+    X64_storeImm32(as, stateField(OFF_FAULT_WORD), s.word);
+    t.exits.push_back(X64_jmp(as));
+  }
+  int32_t exitAt = X64Asm_pos(as);
+  X64_aluImm64(as, X64_ADD, X64_RSP, 40);
+  for (uint8_t r : {X64_R15, X64_R14, X64_R13, X64_R12, X64_RBP, X64_RBX}) X64_pop(as, r);
+  X64_ret(as);
+  for (int32_t e : t.exits) X64_bind(as, e, exitAt);
+  for (const Translator::Fixup &f : t.jumps) X64_bind(as, f.at, t.place[f.word / 4]);
+
+  size_t size = (size_t)X64Asm_pos(as);
+  void *block = VmExecMemory_alloc(size);
+  if (!block) {
+    X64Asm_free(&t.a);
+    return false;
+  }
+  std::memcpy(block, t.a.code, size);
+  X64Asm_free(&t.a);
+  if (!VmExecMemory_seal(block, size)) {
+    VmExecMemory_free(block, size);
+    return false;
+  }
+  out->block = block;
+  out->size = size;
+  out->entries.resize(t.place.size());
+  for (size_t i = 0; i < t.place.size(); i++) out->entries[i] = (char *)block + t.place[i];
+  out->exitAddress = (char *)block + exitAt;
+  return true;
+}
+
+}  // namespace
+
+bool VmJit_available() { return true; }
+
+bool VmJit_run(VmMachine *m, int32_t *result) {
+  Compiled code;
+  if (!translate(m, &code)) return false;
+  JitState s;
+  std::memset(&s, 0, sizeof s);
+  s.m = m;
+  s.UA = (int32_t *)m->store;
+  s.ucount = m->argCount;
+  s.entries = code.entries.data();
+  s.exitAddress = code.exitAddress;
+  auto run = (void (*)(JitState *))code.block;
+  run(&s);
+  VmExecMemory_free(code.block, code.size);
+  if (s.fault) {
+    m->fault = s.fault;
+    m->faultWord = s.faultWord;
+    *result = 0;
+  } else {
+    *result = s.result;
+  }
+  return true;
+}
+
+#else
+
+bool VmJit_available() { return false; }
+bool VmJit_run(VmMachine *, int32_t *) { return false; }
+
+#endif
