@@ -72,9 +72,16 @@ constexpr bool slotIsIndex() {
   return true;
 }
 
-// Makes an array of count zeroed elements (4 or 8 bytes each) at the end
-// of the run's array memory; VM_OK or the fault that stops the run.
-int makeArray(VmMachine *m, int32_t count, bool isDouble) {
+inline int32_t mul64Shr(int32_t x, int32_t y, int32_t s) {
+  int64_t p = (int64_t)x * y;
+  s &= 255;
+  if (s >= 64) return p < 0 ? -1 : 0;
+  return (int32_t)(p >> s);
+}
+
+}  // namespace
+
+int Vm_makeArray(VmMachine *m, int32_t count, bool isDouble) {
   int32_t arrays = Buf_len(m->arrays) / (int32_t)sizeof(VmArray);
   if (arrays >= VM_ARRAY_LIMIT) return VM_FAULT_ARRAY_COUNT;
   int64_t bytes = ((int64_t)count * (isDouble ? 8 : 4) + 7) & ~(int64_t)7;
@@ -89,10 +96,8 @@ int makeArray(VmMachine *m, int32_t count, bool isDouble) {
   return VM_OK;
 }
 
-// Why an element access failed its test: no such array, an array of the
-// other element type, or an index outside it (then *index and *count tell).
-[[maybe_unused]] int elementFault(const VmArray *arrays, int32_t arrayCount, int32_t h, int32_t x,
-                                  bool isDouble, int32_t *index, int32_t *count) {
+int Vm_elementFault(const VmArray *arrays, int32_t arrayCount, int32_t h, int32_t x, bool isDouble,
+                    int32_t *index, int32_t *count) {
   if ((uint32_t)h >= (uint32_t)arrayCount) return VM_FAULT_NOT_ARRAY;
   const VmArray &a = arrays[h];
   int32_t n = isDouble ? a.doubles : a.ints;
@@ -101,15 +106,6 @@ int makeArray(VmMachine *m, int32_t count, bool isDouble) {
   *count = n;
   return VM_FAULT_INDEX;
 }
-
-inline int32_t mul64Shr(int32_t x, int32_t y, int32_t s) {
-  int64_t p = (int64_t)x * y;
-  s &= 255;
-  if (s >= 64) return p < 0 ? -1 : 0;
-  return (int32_t)(p >> s);
-}
-
-}  // namespace
 
 int32_t Vm_sparseLabel(const VmMachine *m, int32_t label) {
   const int32_t *pairs = (const int32_t *)m->sparse;
@@ -222,7 +218,7 @@ int32_t execute(VmMachine *m) {
 #else
 #define CK_ELEMENT(h, x, count, isDouble) \
   if ((uint32_t)(h) >= (uint32_t)arrayCount || (uint32_t)(x) >= (uint32_t)arrays[h].count) { \
-    fault = elementFault(arrays, arrayCount, h, x, isDouble, &m->faultIndex, &m->faultCount); \
+    fault = Vm_elementFault(arrays, arrayCount, h, x, isDouble, &m->faultIndex, &m->faultCount); \
     goto faulted; \
   }
 #endif
@@ -303,7 +299,7 @@ int32_t execute(VmMachine *m) {
 #define NEW_ARRAY(name, isDouble) vmcase(name) { \
     OPERANDS(name) \
     static_assert(VmOp_info[name].operand[1] == VM_OPND_S, "the element count is B"); \
-    int made = makeArray(m, b, isDouble); \
+    int made = Vm_makeArray(m, b, isDouble); \
     if (made != VM_OK) FAULT(made); \
     arrays = (const VmArray *)m->arrays; \
     mem = m->memory; \

@@ -81,5 +81,12 @@ struct VmMachine {
 // Executes from word 0 until Halt, the outermost Lev or a fault; returns
 // the run's result (0 after a fault, with m->fault and m->faultWord set).
 int32_t Vm_execute(VmMachine *m);
+// Makes an array of count zeroed elements (4 or 8 bytes each) at the end
+// of the run's array memory; VM_OK or the fault that stops the run.
+int Vm_makeArray(VmMachine *m, int32_t count, bool isDouble);
+// Why an element access failed its test: no such array, an array of the
+// other element type, or an index outside it (then *index and *count tell).
+int Vm_elementFault(const VmArray *arrays, int32_t arrayCount, int32_t h, int32_t x, bool isDouble,
+                    int32_t *index, int32_t *count);
 // Entry of a label beyond the direct table, or -1.
 int32_t Vm_sparseLabel(const VmMachine *m, int32_t label);

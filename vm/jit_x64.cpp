@@ -39,18 +39,25 @@ struct JitState {
   int32_t result;
   int32_t fault, faultWord;
   int32_t depth, upperOffset, ucount;
+  // The arrays alive and their elements, refreshed by the helpers that
+  // make or release arrays.
+  const VmArray *arrays;
+  char *memory;
+  int32_t arrayCount;
 };
 
 constexpr int32_t OFF_I = offsetof(JitState, I), OFF_D = offsetof(JitState, D),
                   OFF_LA = offsetof(JitState, LA), OFF_UA = offsetof(JitState, UA),
                   OFF_RESULT = offsetof(JitState, result), OFF_FAULT = offsetof(JitState, fault),
-                  OFF_FAULT_WORD = offsetof(JitState, faultWord);
+                  OFF_FAULT_WORD = offsetof(JitState, faultWord),
+                  OFF_ARRAYS = offsetof(JitState, arrays), OFF_MEMORY = offsetof(JitState, memory),
+                  OFF_ARRAY_COUNT = offsetof(JitState, arrayCount);
 
 // Registers of the calling convention.
 #ifdef _WIN32
-constexpr uint8_t ARG0 = X64_RCX, ARG1 = X64_RDX;
+constexpr uint8_t ARG0 = X64_RCX, ARG1 = X64_RDX, ARG2 = X64_R8, ARG3 = X64_R9;
 #else
-constexpr uint8_t ARG0 = X64_RDI, ARG1 = X64_RSI;
+constexpr uint8_t ARG0 = X64_RDI, ARG1 = X64_RSI, ARG2 = X64_RDX, ARG3 = X64_RCX;
 #endif
 constexpr uint8_t INTS = X64_RBX, DOUBLES = X64_R12, LOCALS = X64_R13, UPPER = X64_R14,
                   STATE = X64_R15;
@@ -75,6 +82,33 @@ void loadAreas(JitState *s) {
 }
 
 int32_t arrayCount(const VmMachine *m) { return Buf_len(m->arrays) / (int32_t)sizeof(VmArray); }
+
+void loadArrays(JitState *s) {
+  s->arrays = (const VmArray *)s->m->arrays;
+  s->memory = s->m->memory;
+  s->arrayCount = arrayCount(s->m);
+}
+
+int jitNewArray(JitState *s, int32_t word) {
+  const int32_t *w = s->m->code + word;
+  int32_t h = arrayCount(s->m);
+  int made = Vm_makeArray(s->m, w[2], w[0] == NewD_RI);
+  if (made != VM_OK) return fail(s, made, word);
+  s->I[w[1]] = h;
+  loadArrays(s);
+  return VM_OK;
+}
+
+// An element access at word whose test failed for array h and index x.
+void jitElementFault(JitState *s, int32_t word, int32_t h, int32_t x) {
+  VmMachine *m = s->m;
+  const VmOpInfo &o = VmOp_info[m->code[word]];
+  VmOperand array = VmOperand_isArray(o.operand[1]) ? o.operand[1] : o.operand[0];
+  fail(s,
+       Vm_elementFault(s->arrays, s->arrayCount, h, x, VmOperand_isDoubleArray(array),
+                       &m->faultIndex, &m->faultCount),
+       word);
+}
 
 int jitEnt(JitState *s, int32_t word) {
   VmMachine *m = s->m;
@@ -119,6 +153,7 @@ void *jitLev(JitState *s, int32_t word) {
   Buf_truncate(&m->memory, fr->savedMemoryLength);
   Buf_setLen(&m->store, fr->savedLength);
   Buf_truncate(&m->frames, Buf_len(m->frames) - (int64_t)sizeof(VmFrame));
+  loadArrays(s);
   if (--s->depth == 0) {
     m->leftOutermost = true;
     return s->exitAddress;
@@ -215,6 +250,7 @@ enum Shape : uint8_t {
   S_GET_RM, S_PUT_MR, S_PUT_MI, S_PUT_MQ, S_GET_DM, S_PUT_MD,
   S_LET_DF, S_LET_DD, S_LET_DR, S_LET_RD, S_LET_DQ,
   S_DBL, S_DFN, S_POW, S_DSET, S_DBRANCH,
+  S_NEW_ARRAY, S_LOAD, S_STORE,
 };
 
 // Double relations: D[B] rel X.
@@ -314,6 +350,12 @@ constexpr Template templateOf(int32_t op) {
     case Jgt_TDF: case Jgt_TDD: return {S_DBRANCH, D_GT};
     case Jeq_TDF: case Jeq_TDD: return {S_DBRANCH, D_EQ};
     case Jne_TDF: case Jne_TDD: return {S_DBRANCH, D_NE};
+    case NewI_RI: case NewD_RI: return {S_NEW_ARRAY, 0};
+    case LdI_RAX: case LdI_RAI: case LdI_RGX: case LdI_RGI: return {S_LOAD, 0};
+    case LdD_DAX: case LdD_DAI: case LdD_DGX: case LdD_DGI: return {S_LOAD, 1};
+    case StI_AXR: case StI_AIR: case StI_GXR: case StI_GIR: case StI_AXI: case StI_AII:
+    case StI_GXI: case StI_GII: return {S_STORE, 0};
+    case StD_AXD: case StD_AID: case StD_GXD: case StD_GID: return {S_STORE, 1};
     default: return {S_NONE, 0};
   }
 }
@@ -333,6 +375,7 @@ struct Translator {
   std::vector<Fixup> jumps;     // rel32 displacements to a word's code
   struct Stub { int32_t at, fault, word; };
   std::vector<Stub> stubs;      // rel32 displacements to a fault exit
+  std::vector<Stub> elementStubs;  // to a failed element test (fault unused)
   std::vector<int32_t> exits;   // rel32 displacements to the exit
 };
 
@@ -460,6 +503,39 @@ int32_t fusableJne(const Translator &t, int32_t g, int32_t r) {
   if (next >= n || t.target[next / 4]) return -1;
   const int32_t *w = code + next;
   return w[0] == Jne_TRI && w[2] == r && w[3] == 0 ? next : -1;
+}
+
+// r32 = an array or index operand: the register the word names, or the
+// word itself, as the opcode list says.
+void loadOperand(Translator &t, uint8_t r, VmOperand kind, int32_t word) {
+  if (kind == VM_OPND_AI || kind == VM_OPND_AD || kind == VM_OPND_XR) X64_load32(&t.a, r, intReg(word));
+  else X64_movImm32(&t.a, r, word);
+}
+
+// rax = the address of element x of array h (the operands in slots
+// arraySlot and arraySlot + 1), after the same test as the interpreter's:
+// a failure goes to a stub that finds the fault from h (r10) and x (r11).
+void elementAddress(Translator &t, int32_t op, const int32_t *w, int arraySlot, bool isDouble,
+                    int32_t word) {
+  X64Asm *as = &t.a;
+  const VmOpInfo &o = VmOp_info[op];
+  loadOperand(t, X64_R10, o.operand[arraySlot], w[1 + arraySlot]);
+  loadOperand(t, X64_R11, o.operand[arraySlot + 1], w[2 + arraySlot]);
+  X64_alu(as, X64_CMP, X64_R10, stateField(OFF_ARRAY_COUNT));
+  t.elementStubs.push_back({X64_jcc(as, X64_CC_AE), 0, word});
+  X64_load32(as, X64_RAX, X64_reg(X64_R10));  // zero-extended
+  X64_shiftImm(as, true, true, X64_RAX, 4);
+  static_assert(sizeof(VmArray) == 16, "an array number scales by 16");
+  X64_op(as, 0, true, {0x03}, X64_RAX, stateField(OFF_ARRAYS));  // add rax, arrays
+  X64_alu(as, X64_CMP, X64_R11,
+          X64_mem(X64_RAX, isDouble ? (int32_t)offsetof(VmArray, doubles)
+                                    : (int32_t)offsetof(VmArray, ints)));
+  t.elementStubs.push_back({X64_jcc(as, X64_CC_AE), 0, word});
+  X64_load32(as, X64_RAX, X64_mem(X64_RAX, offsetof(VmArray, offset)));
+  X64_op(as, 0, true, {0x03}, X64_RAX, stateField(OFF_MEMORY));  // add rax, memory
+  X64_load32(as, X64_RCX, X64_reg(X64_R11));
+  X64_shiftImm(as, true, true, X64_RCX, isDouble ? 3 : 2);
+  X64_op(as, 0, true, {0x03}, X64_RAX, X64_reg(X64_RCX));  // add rax, rcx
 }
 
 // Emits the template of the instruction at word g; returns the word after
@@ -673,6 +749,32 @@ int32_t emit(Translator &t, int32_t g) {
       X64_store32(as, intReg(a), X64_RAX);
       break;
     }
+    case S_NEW_ARRAY:
+      callHelper(t, (const void *)jitNewArray, g);
+      exitIfFailed(t);
+      break;
+    case S_LOAD:
+      elementAddress(t, op, w, 1, tp.param != 0, g);
+      if (tp.param) {
+        X64_mov64(as, X64_RCX, X64_mem(X64_RAX, 0));
+        X64_store64(as, doubleReg(a), X64_RCX);
+      } else {
+        X64_load32(as, X64_RCX, X64_mem(X64_RAX, 0));
+        X64_store32(as, intReg(a), X64_RCX);
+      }
+      break;
+    case S_STORE:
+      elementAddress(t, op, w, 0, tp.param != 0, g);
+      if (tp.param) {
+        X64_mov64(as, X64_RCX, doubleReg(c));
+        X64_store64(as, X64_mem(X64_RAX, 0), X64_RCX);
+      } else if (rightIsReg(op)) {
+        X64_load32(as, X64_RCX, intReg(c));
+        X64_store32(as, X64_mem(X64_RAX, 0), X64_RCX);
+      } else {
+        X64_storeImm32(as, X64_mem(X64_RAX, 0), c);
+      }
+      break;
     case S_DBRANCH: {
       DRel rel = (DRel)tp.param;
       compareDoubles(t, op, b, c, rel);
@@ -757,6 +859,15 @@ bool translate(const VmMachine *m, Compiled *out) {
     X64_storeImm32(as, stateField(OFF_FAULT_WORD), s.word);
     t.exits.push_back(X64_jmp(as));
   }
+  for (const Translator::Stub &s : t.elementStubs) {
+    X64_bind(as, s.at, X64Asm_pos(as));
+    X64_mov64(as, ARG0, X64_reg(STATE));
+    X64_movImm32(as, ARG1, s.word);
+    X64_load32(as, ARG2, X64_reg(X64_R10));
+    X64_load32(as, ARG3, X64_reg(X64_R11));
+    callAddress(t, (const void *)jitElementFault);
+    t.exits.push_back(X64_jmp(as));
+  }
   int32_t exitAt = X64Asm_pos(as);
   X64_aluImm64(as, X64_ADD, X64_RSP, 40);
   for (uint8_t r : {X64_R15, X64_R14, X64_R13, X64_R12, X64_RBP, X64_RBX}) X64_pop(as, r);
@@ -798,6 +909,7 @@ bool VmJit_run(VmMachine *m, int32_t *result) {
   s.ucount = m->argCount;
   s.entries = code.entries.data();
   s.exitAddress = code.exitAddress;
+  loadArrays(&s);
   auto run = (void (*)(JitState *))code.block;
   run(&s);
   VmExecMemory_free(code.block, code.size);
