@@ -5,8 +5,9 @@
 // The bytes are read as a list of instructions for the body of one frame
 // (8 integer registers, 4 double registers, 24 local words, 24 argument
 // words): a byte picks the opcode, and each operand word takes bytes as the
-// opcode list says what it is, always inside the frame, so the program is
-// proven. Every label a jump names is defined; label 8 is a routine. After
+// opcode list says what it is, nearly always inside the frame; programs
+// that are not proven (code that no path reaches can leave an Ent
+// unplaced) are left out. Every label a jump names is defined; label 8 is a routine. After
 // the body the registers are stored in the argument words, which the run
 // copies back.
 #include <cstdio>
@@ -38,6 +39,11 @@ const float interestingFloats[] = {0.0f, -0.0f, 1.0f, -1.5f, 0.5f, 3.0e9f, -3.0e
 
 int32_t operand(Bytes &in, VmOperand kind) {
   uint8_t b = in.next();
+  // Now and then any word at all: the program is then proven only when no
+  // path reaches it.
+  if (b == 0xFF && (kind == VM_OPND_R || kind == VM_OPND_D || kind == VM_OPND_M ||
+                    kind == VM_OPND_M2))
+    return in.word();
   switch (kind) {
     case VM_OPND_R: case VM_OPND_AI: case VM_OPND_AD: case VM_OPND_XR: return b % INTS;
     case VM_OPND_D: return b % DOUBLES;
@@ -159,10 +165,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 4096) return -1;
   std::vector<int32_t> w = program(Bytes{data, data + size});
-  if (!Vm_proves(w.data(), (int32_t)w.size(), ARGS)) {
-    std::fprintf(stderr, "a generated program is not proven\n");
-    std::abort();
-  }
+  // Code that no path reaches may keep an Ent from being placed, or hold
+  // a wild operand: such programs are checked, not translated.
+  if (!Vm_proves(w.data(), (int32_t)w.size(), ARGS)) return 0;
   // The bounded interpreter tells whether the program ends; only then do
   // the unbounded runs follow.
   Outcome bounded = run(w, MAX_INSTRUCTIONS, true);

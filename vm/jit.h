@@ -11,6 +11,9 @@ struct VmMachine;
 
 // Whether this build can translate to native code (an x86-64 processor).
 bool VmJit_available();
+// Whether the translator has a template for the opcode (a program with an
+// opcode it has none for runs in the interpreter).
+bool VmJit_hasTemplate(int32_t op);
 
 // Translates and runs m's program (proven, its jumps holding their
 // entries) from word 0, and sets m's fault, faultWord and leftOutermost as

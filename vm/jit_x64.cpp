@@ -377,11 +377,26 @@ struct Translator {
   std::vector<Stub> stubs;      // rel32 displacements to a fault exit
   std::vector<Stub> elementStubs;  // to a failed element test (fault unused)
   std::vector<int32_t> exits;   // rel32 displacements to the exit
+  // What the code falling into the next instruction leaves in registers:
+  // eax the value of integer register eaxHolds (-1: nothing known), and
+  // r8d, r9d the quotient and remainder of the last division's operands.
+  int32_t eaxHolds = -1;
+  struct Division {
+    bool valid;
+    bool xIsReg, yIsReg;
+    int32_t x, y;  // registers or immediates
+  } division = {false, false, false, 0, 0};
 };
 
-X64Rm intReg(int32_t r) { return X64_mem(INTS, 4 * r); }
-X64Rm doubleReg(int32_t r) { return X64_mem(DOUBLES, 8 * r); }
-X64Rm areaWord(int32_t x) { return x < 256 ? X64_mem(LOCALS, 4 * x) : X64_mem(UPPER, 4 * (x - 256)); }
+// Operand places. A proven program may hold code that no path reaches with
+// any word at all in a register slot: its displacements wrap, since that
+// code never runs.
+int32_t scaled(int32_t x, uint32_t size) { return (int32_t)((uint32_t)x * size); }
+X64Rm intReg(int32_t r) { return X64_mem(INTS, scaled(r, 4)); }
+X64Rm doubleReg(int32_t r) { return X64_mem(DOUBLES, scaled(r, 8)); }
+X64Rm areaWord(int32_t x) {
+  return x < 256 ? X64_mem(LOCALS, scaled(x, 4)) : X64_mem(UPPER, scaled(x - 256, 4));
+}
 X64Rm stateField(int32_t off) { return X64_mem(STATE, off); }
 
 void jumpTo(Translator &t, int32_t word) { t.jumps.push_back({X64_jmp(&t.a), word}); }
@@ -480,6 +495,8 @@ void divide(Translator &t, bool isMod, bool divisorKnown, int32_t divisor, int32
   }
   X64_cdq(&t.a);
   X64_idiv(&t.a, X64_RCX);
+  X64_load32(&t.a, X64_R8, X64_reg(X64_RAX));
+  X64_load32(&t.a, X64_R9, X64_reg(X64_RDX));
   if (special < 0) return;
   done = X64_jmp(&t.a);
   X64_bind(&t.a, special, X64Asm_pos(&t.a));
@@ -538,6 +555,29 @@ void elementAddress(Translator &t, int32_t op, const int32_t *w, int arraySlot, 
   X64_op(as, 0, true, {0x03}, X64_RAX, X64_reg(X64_RCX));  // add rax, rcx
 }
 
+// Whether the quotient and remainder known before an instruction of the
+// given shape (writing integer register a, if it writes one) still hold
+// after it: only shapes that leave r8 and r9 alone and write no operand of
+// the division keep them.
+void keepDivision(Translator &t, Shape shape, int32_t a) {
+  Translator::Division &d = t.division;
+  if (!d.valid) return;
+  switch (shape) {
+    case S_SKIP: case S_BRANCH: case S_PUT_MR: case S_PUT_MI: case S_PUT_MQ: case S_GET_DM:
+    case S_PUT_MD: case S_LET_DF: case S_LET_DD: case S_LET_DR: case S_LET_DQ: case S_DBL:
+    case S_DBRANCH: case S_STORE:
+      return;
+    case S_LET_RI: case S_LET_RR: case S_ALU: case S_SHIFT: case S_MUL: case S_SUB_RIR:
+    case S_MUL64: case S_SET: case S_GET_RM: case S_LET_RD: case S_DSET: case S_LOAD:
+    case S_DIV:
+      // A double load writes a double register: taking its a for an
+      // integer one only forgets more than needed.
+      if ((d.xIsReg && d.x == a) || (d.yIsReg && d.y == a)) d.valid = false;
+      return;
+    default: d.valid = false; return;
+  }
+}
+
 // Emits the template of the instruction at word g; returns the word after
 // the last one it covered.
 int32_t emit(Translator &t, int32_t g) {
@@ -546,9 +586,20 @@ int32_t emit(Translator &t, int32_t g) {
   const Template &tp = templates[op];
   X64Asm *as = &t.a;
   int32_t after = g + 4 * t.length[g / 4];
+  // A jump may land here: nothing is known of the registers then.
+  if (t.target[g / 4]) {
+    t.eaxHolds = -1;
+    t.division.valid = false;
+  }
+  const int32_t eaxIn = t.eaxHolds;
+  t.eaxHolds = -1;
+  auto loadEax = [&](int32_t r) {
+    if (eaxIn != r) X64_load32(as, X64_RAX, intReg(r));
+  };
+  keepDivision(t, tp.shape, a);
   switch (tp.shape) {
     case S_NONE: break;
-    case S_SKIP: break;
+    case S_SKIP: t.eaxHolds = eaxIn; break;
     case S_JMP: jumpTo(t, a); break;
     case S_HALT:
       X64_storeImm32(as, stateField(OFF_RESULT), a);
@@ -576,17 +627,19 @@ int32_t emit(Translator &t, int32_t g) {
       break;
     case S_LET_RI: X64_storeImm32(as, intReg(a), b); break;
     case S_LET_RR:
-      X64_load32(as, X64_RAX, intReg(b));
+      loadEax(b);
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_ALU:
-      X64_load32(as, X64_RAX, intReg(b));
+      loadEax(b);
       if (rightIsReg(op)) X64_alu(as, (X64Alu)tp.param, X64_RAX, intReg(c));
       else X64_aluImm(as, (X64Alu)tp.param, X64_reg(X64_RAX), c);
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_SHIFT:
-      X64_load32(as, X64_RAX, intReg(b));
+      loadEax(b);
       if (rightIsReg(op)) {
         X64_load32(as, X64_RCX, intReg(c));
         X64_shiftCl(as, tp.param != 0, X64_RAX);
@@ -594,40 +647,74 @@ int32_t emit(Translator &t, int32_t g) {
         X64_shiftImm(as, tp.param != 0, false, X64_RAX, (uint8_t)(c & 31));
       }
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_MUL:
       if (rightIsReg(op)) {
-        X64_load32(as, X64_RAX, intReg(b));
+        loadEax(b);
         X64_imul(as, X64_RAX, intReg(c));
+      } else if (eaxIn == b) {
+        X64_imulImm(as, X64_RAX, X64_reg(X64_RAX), c);
       } else {
         X64_imulImm(as, X64_RAX, intReg(b), c);
       }
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_DIV: {
       // x / y: x in eax, y in ecx.
-      bool known = false;
-      int32_t divisor = 0;
-      if (tp.immLeft) {
-        X64_movImm32(as, X64_RAX, c);
-        X64_load32(as, X64_RCX, intReg(b));
-      } else if (rightIsReg(op)) {
-        X64_load32(as, X64_RAX, intReg(b));
-        X64_load32(as, X64_RCX, intReg(c));
-      } else {
-        known = true;
-        divisor = c;
-        X64_load32(as, X64_RAX, intReg(b));
-        X64_movImm32(as, X64_RCX, c);
+      Translator::Division d;
+      d.valid = true;
+      d.xIsReg = !tp.immLeft;
+      d.x = tp.immLeft ? c : b;
+      d.yIsReg = tp.immLeft || rightIsReg(op);
+      d.y = tp.immLeft ? b : c;
+      bool known = !d.yIsReg;
+      int32_t divisor = known ? d.y : 0;
+      bool again = t.division.valid && t.division.xIsReg == d.xIsReg && t.division.x == d.x &&
+                   t.division.yIsReg == d.yIsReg && t.division.y == d.y;
+      if (known && divisor == 0) {
+        faultAlways(t, VM_FAULT_DIV_ZERO, g);
+        t.division.valid = false;
+        break;
       }
-      divide(t, tp.isMod, known, divisor, g);
-      if (!(known && divisor == 0)) X64_store32(as, intReg(a), tp.isMod ? X64_RDX : X64_RAX);
+      // The same operands as the last division, unchanged since: its idiv
+      // left both results (a divisor of -1 takes the full path again; one
+      // of 0 faulted there).
+      int32_t full = -1, done = -1;
+      if (again && !(known && divisor == -1)) {
+        if (!known) {
+          X64_aluImm(as, X64_CMP, intReg(d.y), -1);
+          full = X64_jcc(as, X64_CC_E);
+        }
+        X64_load32(as, X64_RAX, X64_reg(tp.isMod ? X64_R9 : X64_R8));
+        X64_store32(as, intReg(a), X64_RAX);
+        if (!known) {
+          done = X64_jmp(as);
+          X64_bind(as, full, X64Asm_pos(as));
+        }
+      }
+      if (!again || !known || divisor == -1) {
+        if (d.xIsReg) loadEax(d.x);
+        else X64_movImm32(as, X64_RAX, d.x);
+        if (d.yIsReg) X64_load32(as, X64_RCX, intReg(d.y));
+        else X64_movImm32(as, X64_RCX, d.y);
+        divide(t, tp.isMod, known, divisor, g);
+        if (tp.isMod) X64_load32(as, X64_RAX, X64_reg(X64_RDX));
+        X64_store32(as, intReg(a), X64_RAX);
+      }
+      if (done >= 0) X64_bind(as, done, X64Asm_pos(as));
+      t.eaxHolds = a;  // every path leaves the result in eax
+      // A result written over an operand ends what is known.
+      d.valid = !((d.xIsReg && d.x == a) || (d.yIsReg && d.y == a));
+      t.division = d;
       break;
     }
     case S_SUB_RIR:
       X64_movImm32(as, X64_RAX, c);
       X64_alu(as, X64_SUB, X64_RAX, intReg(b));
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_MUL64: {
       int32_t s = w[5] & 255;
@@ -636,6 +723,7 @@ int32_t emit(Translator &t, int32_t g) {
       X64_imul64(as, X64_RAX, X64_RCX);
       X64_shiftImm(as, false, true, X64_RAX, (uint8_t)(s >= 64 ? 63 : s));
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     }
     case S_FIX:
@@ -645,17 +733,19 @@ int32_t emit(Translator &t, int32_t g) {
       break;
     case S_SET:
     case S_BRANCH: {
-      X64_load32(as, X64_RAX, intReg(b));
+      loadEax(b);
       if (rightIsReg(op)) X64_alu(as, X64_CMP, X64_RAX, intReg(c));
       else X64_aluImm(as, X64_CMP, X64_reg(X64_RAX), c);
       X64Cond cc = (X64Cond)tp.param;
       if (tp.shape == S_BRANCH) {
         branchTo(t, cc, a);
+        t.eaxHolds = b;
         break;
       }
       X64_setcc(as, cc, X64_RAX);
       X64_movzx8(as, X64_RAX, X64_RAX);
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       // "if (relation) goto": the Jne on the result branches on the flags
       // the compare left (the register is written all the same).
       int32_t jne = fusableJne(t, g, a);
@@ -669,27 +759,29 @@ int32_t emit(Translator &t, int32_t g) {
     case S_GET_RM:
       X64_load32(as, X64_RAX, areaWord(b));
       X64_store32(as, intReg(a), X64_RAX);
+      t.eaxHolds = a;
       break;
     case S_PUT_MR:
-      X64_load32(as, X64_RAX, intReg(b));
+      loadEax(b);
       X64_store32(as, areaWord(a), X64_RAX);
+      t.eaxHolds = b;
       break;
     case S_PUT_MI: X64_storeImm32(as, areaWord(a), b); break;
     case S_PUT_MQ:
       X64_storeImm32(as, areaWord(a), b);
-      X64_storeImm32(as, areaWord(a + 1), c);
+      X64_storeImm32(as, areaWord((int32_t)((uint32_t)a + 1)), c);
       break;
     case S_GET_DM:
       X64_load32(as, X64_RAX, areaWord(b));
-      X64_store32(as, X64_mem(DOUBLES, 8 * a), X64_RAX);
-      X64_load32(as, X64_RAX, areaWord(b + 1));
-      X64_store32(as, X64_mem(DOUBLES, 8 * a + 4), X64_RAX);
+      X64_store32(as, X64_mem(DOUBLES, scaled(a, 8)), X64_RAX);
+      X64_load32(as, X64_RAX, areaWord((int32_t)((uint32_t)b + 1)));
+      X64_store32(as, X64_mem(DOUBLES, (int32_t)((uint32_t)scaled(a, 8) + 4)), X64_RAX);
       break;
     case S_PUT_MD:
-      X64_load32(as, X64_RAX, X64_mem(DOUBLES, 8 * b));
+      X64_load32(as, X64_RAX, X64_mem(DOUBLES, scaled(b, 8)));
       X64_store32(as, areaWord(a), X64_RAX);
-      X64_load32(as, X64_RAX, X64_mem(DOUBLES, 8 * b + 4));
-      X64_store32(as, areaWord(a + 1), X64_RAX);
+      X64_load32(as, X64_RAX, X64_mem(DOUBLES, (int32_t)((uint32_t)scaled(b, 8) + 4)));
+      X64_store32(as, areaWord((int32_t)((uint32_t)a + 1)), X64_RAX);
       break;
     case S_LET_DF:
     case S_LET_DQ: {
@@ -899,6 +991,10 @@ bool translate(const VmMachine *m, Compiled *out) {
 
 bool VmJit_available() { return true; }
 
+bool VmJit_hasTemplate(int32_t op) {
+  return op >= 0 && op < VM_OPCODE_COUNT && templates[op].shape != S_NONE;
+}
+
 bool VmJit_run(VmMachine *m, int32_t *result) {
   Compiled code;
   if (!translate(m, &code)) return false;
@@ -926,6 +1022,7 @@ bool VmJit_run(VmMachine *m, int32_t *result) {
 #else
 
 bool VmJit_available() { return false; }
+bool VmJit_hasTemplate(int32_t) { return false; }
 bool VmJit_run(VmMachine *, int32_t *) { return false; }
 
 #endif

@@ -1,0 +1,113 @@
+// The native code's own ways: what it keeps in machine registers from one
+// instruction to the next (a register's value, a division's quotient and
+// remainder) must never outlive the value, and code that no path reaches
+// may hold any word at all. Every program runs bounded in the interpreter,
+// then as native code and in the interpreter alone (vm_program.h), and all
+// must agree; the cases also pin the values.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "vm/jit.h"
+#include "vm/natives.h"
+#include "vm_program.h"
+
+namespace {
+
+const int32_t INTS = 8;
+
+// body in a frame of INTS registers (r1 = x, r2 = y on entry); then every
+// register goes to the argument words.
+VmOutcome inFrame(const VmProgram &body, int32_t x, int32_t y) {
+  VmProgram p;
+  p.ent(INTS, 0, 0).op(Let_RI, 1, x).op(Let_RI, 2, y);
+  p.w.insert(p.w.end(), body.w.begin(), body.w.end());
+  p.op(Lbl_T, 9);
+  for (int32_t r = 0; r < INTS; r++) p.op(Put_MR, 256 + r, r);
+  p.op(Lev_III);
+  EXPECT_TRUE(Vm_proves(p.w.data(), p.index(), INTS));
+  return VmProgram_run(p, std::vector<int32_t>(INTS, 0));
+}
+
+TEST(VmJit, EveryOpcodeHasATemplate) {
+  if (!VmJit_available()) GTEST_SKIP() << "no native code on this processor";
+  for (int32_t op = 0; op < VM_OPCODE_COUNT; op++) EXPECT_TRUE(VmJit_hasTemplate(op)) << VmOp_name(op);
+}
+
+TEST(VmJit, DivisionsOfTheSameOperandsShareOneDivide) {
+  struct Case {
+    const char *what;
+    VmProgram body;
+    int32_t x, y;
+    int fault;
+    int32_t r3, r4;  // expected I[3] and I[4] when no fault
+  } cases[] = {
+      {"remainder then quotient", VmProgram().op(Mod_RRR, 3, 1, 2).op(Add_RRI, 5, 3, 1)
+           .op(Div_RRR, 4, 1, 2), -7, 2, VM_OK, -1, -3},
+      {"quotient then remainder", VmProgram().op(Div_RRR, 3, 1, 2).op(Mod_RRR, 4, 1, 2), 7, -2,
+       VM_OK, -3, 1},
+      {"by -1: no overflow for the remainder, then the quotient overflows",
+       VmProgram().op(Mod_RRR, 3, 1, 2).op(Div_RRR, 4, 1, 2), INT_MIN, -1, VM_FAULT_DIV_OVERFLOW, 0, 0},
+      {"by -1 both ways", VmProgram().op(Div_RRR, 3, 1, 2).op(Mod_RRR, 4, 1, 2), 5, -1, VM_OK, -5,
+       0},
+      {"a dividend written between", VmProgram().op(Mod_RRR, 3, 1, 2).op(Add_RRI, 1, 1, 10)
+           .op(Div_RRR, 4, 1, 2), 7, 3, VM_OK, 1, 5},
+      {"the divisor written between", VmProgram().op(Mod_RRR, 3, 1, 2).op(Let_RI, 2, 5)
+           .op(Div_RRR, 4, 1, 2), 17, 3, VM_OK, 2, 3},
+      {"the result over its own dividend", VmProgram().op(Div_RRR, 1, 1, 2).op(Mod_RRR, 4, 1, 2)
+           .op(Let_RR, 3, 1), 50, 7, VM_OK, 7, 0},
+      {"a jump target between", VmProgram().op(Mod_RRR, 3, 1, 2).op(Lbl_T, 20)
+           .op(Div_RRR, 4, 1, 2).op(Add_RRI, 1, 1, 7).op(Cgt_RRI, 5, 1, 30).op(Jne_TRI, 9, 5, 0)
+           .op(Jmp_T, 20), 8, 3, VM_OK, 2, 9},
+      {"immediate divisors", VmProgram().op(Mod_RRI, 3, 1, 10).op(Div_RRI, 4, 1, 10), -95, 0,
+       VM_OK, -5, -9},
+      {"immediate -1", VmProgram().op(Mod_RRI, 3, 1, -1).op(Div_RRI, 4, 1, -1), INT_MIN, 0,
+       VM_FAULT_DIV_OVERFLOW, 0, 0},
+      {"immediate 0", VmProgram().op(Div_RRR, 3, 1, 2).op(Mod_RRI, 4, 1, 0), 1, 1,
+       VM_FAULT_DIV_ZERO, 0, 0},
+      {"an immediate dividend", VmProgram().op(Mod_RIR, 3, 2, 100).op(Div_RIR, 4, 2, 100), 0, 7,
+       VM_OK, 2, 14},
+  };
+  for (const Case &c : cases) {
+    VmOutcome o = inFrame(c.body, c.x, c.y);
+    EXPECT_EQ(o.fault, c.fault) << c.what << ": " << Vm_faultText(o.fault);
+    if (c.fault != VM_OK || o.fault != VM_OK) continue;
+    EXPECT_EQ(o.args[3], c.r3) << c.what;
+    EXPECT_EQ(o.args[4], c.r4) << c.what;
+  }
+}
+
+TEST(VmJit, ARegisterKeptInEaxNeverOutlivesItsValue) {
+  struct Case {
+    const char *what;
+    VmProgram body;
+    int32_t r3;
+  } cases[] = {
+      // The Let_RI writes r3 while eax still holds the sum.
+      {"an immediate written over it", VmProgram().op(Add_RRR, 3, 1, 2).op(Let_RI, 3, 99)
+           .op(Add_RRI, 3, 3, 1), 100},
+      {"a load from the frame area", VmProgram().op(Add_RRR, 3, 1, 2).op(Put_MR, 256, 1)
+           .op(Get_RM, 3, 256).op(Add_RRI, 3, 3, 1), 6},
+      // The loop's body falls into its condition and is jumped to.
+      {"a loop", VmProgram().op(Let_RI, 3, 0).op(Lbl_T, 30).op(Add_RRR, 3, 3, 1)
+           .op(Sub_RRI, 2, 2, 1).op(Cgt_RRI, 4, 2, 0).op(Jne_TRI, 30, 4, 0), 25},
+      {"a compare that sets, then the register read",
+       VmProgram().op(Cle_RRR, 3, 1, 2).op(Jne_TRI, 9, 3, 1).op(Add_RRI, 3, 3, 41), 42},
+  };
+  for (const Case &c : cases) EXPECT_EQ(inFrame(c.body, 5, 5).args[3], c.r3) << c.what;
+}
+
+// Code after a label that no jump names and no path reaches is proven
+// with any frame until its Ent: it may name any register at all.
+TEST(VmJit, WildWordsInCodeThatNeverRuns) {
+  VmProgram p;
+  p.ent(INTS, 2, 2).op(Let_RI, 1, 3).op(Put_MR, 256, 1).op(Lev_III);
+  p.op(Lbl_T, 5).op(Add_RRR, 0x7FFFFFF0, 0x7FFFFFF1, 0x40000000).op(Let_DD, 0x7FFFFFF0, 3);
+  p.op(Put_MR, 0x7FFFFFF0, 0).op(Get_DM, 1, INT_MAX - 1).op(Mul64Shr_RRRI, 0x7FFFFFF0, 1, 2);
+  p.op(0, 3);
+  p.op(Lev_III);
+  ASSERT_TRUE(Vm_proves(p.w.data(), p.index(), 1));
+  EXPECT_EQ(VmProgram_run(p, {0}).args[0], 3);
+}
+
+}  // namespace
