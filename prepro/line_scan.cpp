@@ -753,15 +753,24 @@ bool LineScan_quiet(LineScan *s, Buf line, const MacroTable *macros) {
   Scanned k;
   while (nextToken(s, line, p, end, &k)) {
     int32_t len = (int32_t)(k.end - k.at);
-    if (marksFor(k.kind, k.cls, len, *k.at) & (LINESCAN_PASTE | LINESCAN_FORMS)) {
-      // "##", the forms spelled as words (and the words defined and
-      // definedx), the call sugar and the commas of the clean-up.
-      if (k.kind == KIND_PASTE || k.cls == CLS_WORD) return false;
-      if (k.kind == '.' && k.end < end && *k.end == '(') return false;
-      if (k.kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) return false;
-      if ((k.kind == ')' || k.kind == '}') && prevKind == ',') return false;
-    } else if (k.cls == CLS_WORD &&
-               MacroTable_findText((MacroTable *)macros, k.at, len) != nullptr) {
+    if (k.cls == CLS_WORD) {
+      // The forms spelled as words, the defined forms, and macros.
+      if ((len == 7 || len == 8) && (*k.at == '_' || *k.at == 'd')) {
+        if (Text_wordIs(k.at, len, "__FILE__") || Text_wordIs(k.at, len, "__LINE__") ||
+            Text_wordIs(k.at, len, FORM_DEFINED.text) ||
+            Preprocessor_isListForm(k.at, len, end, FORM_DEFRIGHT) ||
+            Preprocessor_isListForm(k.at, len, end, FORM_DEFENUM) ||
+            Preprocessor_isListForm(k.at, len, end, FORM_DEFINEDX))
+          return false;
+      }
+      if (MacroTable_findText((MacroTable *)macros, k.at, len)) return false;
+    } else if (k.kind == KIND_PASTE) {
+      return false;
+    } else if (k.kind == '.' && k.end < end && *k.end == '(') {  // the call sugar
+      return false;
+    } else if (k.kind == ',' && (prevKind == '(' || prevKind == '{' || prevKind == ',')) {
+      return false;  // the comma clean-up
+    } else if ((k.kind == ')' || k.kind == '}') && prevKind == ',') {
       return false;
     }
     prevKind = k.kind;

@@ -59,11 +59,20 @@ void Preprocessor_free(Preprocessor *P) {
   P->calc.scratch = P->counters = Buf_empty;
 }
 
-// A streaming run writes out what it has once enough has gathered.
-static void flushIfFull(SinkState *st) {
-  if (!st->stream || Buf_len(*st->out) < PREPRO_FLUSH) return;
-  std::fwrite(*st->out, 1, (size_t)Buf_len(*st->out), st->stream);
-  Buf_truncate(st->out, 0);
+// Appends a line to the output. A streaming run writes out what it has
+// once enough has gathered, and a line that long by itself goes straight to
+// the stream.
+static void put(SinkState *st, Buf line) {
+  int32_t n = Buf_len(line);
+  if (st->stream && Buf_len(*st->out) + (int64_t)n >= PREPRO_FLUSH) {
+    std::fwrite(*st->out, 1, (size_t)Buf_len(*st->out), st->stream);
+    Buf_truncate(st->out, 0);
+    if (n >= PREPRO_FLUSH) {
+      std::fwrite(line, 1, (size_t)n, st->stream);
+      return;
+    }
+  }
+  Buf_append(st->out, line, n);
 }
 
 void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *) {
@@ -85,9 +94,8 @@ void Preprocessor_sinkMarked(void *state, Buf *line, Preprocessor_SourceFiles *)
       Buf_printf(st->out, "#line %d\n", n);
     }
   }
-  Buf_append(st->out, *line, Buf_len(*line));
+  put(st, *line);
   st->lastLine = n;
-  flushIfFull(st);
 }
 
 namespace {
@@ -119,8 +127,7 @@ void Preprocessor_sinkPlain(void *state, Buf *line, Preprocessor_SourceFiles *) 
     std::fprintf(stderr, "[err] %.*s", (int)Buf_len(*line), *line);
   else {
     if (st->map) recordLines(st, *line);
-    Buf_append(st->out, *line, Buf_len(*line));
-    flushIfFull(st);
+    put(st, *line);
   }
 }
 

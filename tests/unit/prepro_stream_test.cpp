@@ -42,7 +42,11 @@ TEST(PreproStream, StreamGivesTheBufferedText) {
   }
   big += "W(end)";
   struct { std::string name, text; } cases[] = {
-      {"small", "a\nb\n"}, {"big", big}};
+      {"small", "a\nb\n"},
+      {"big", big},
+      // Lines longer than what a run keeps at a time, between short ones.
+      {"long lines", "a\n" + std::string(3 * (size_t)PREPRO_FLUSH, 'x') + "\nb\n" +
+                         std::string((size_t)PREPRO_FLUSH - 2, 'y') + "\nc"}};
   for (auto &c : cases)
     for (PreproMode mode : {PREPRO_MARKED, PREPRO_PLAIN}) {
       std::string spec = "imm<s.c>:" + c.text;
