@@ -53,4 +53,19 @@ TEST(Rescan, ExamplesGiveTheSameOutput) {
   expectSame({"x86asm:1", "dbg:1", "src:" + (dir / "sum.asm").string()}, {}, "sum.asm");
 }
 
+// A program of many statements that repeat with small changes, as real
+// programs do: its instruction lines come again and again, with other
+// constants, temporaries and labels in between.
+TEST(Rescan, RepeatingStatementsGiveTheSameWords) {
+  std::string src = "int a, b, c, i, s;\na = 1; b = 2; c = 3; s = 0;\n";
+  for (int k = 0; k < 300; k++) {
+    if (k % 30 == 29) src += "L" + std::to_string(k) + ": c = c + 1;\n";
+    else if (k % 10 == 9) src += "for (i = 0; i < " + std::to_string(k % 4 + 1) + "; i++) s = s + i;\n";
+    else if (k % 7 == 3) src += "if (a > " + std::to_string(k) + ") goto L" + std::to_string(k / 30 * 30 + 29) + ";\n";
+    else src += "a = a + b * " + std::to_string(k % 5 + 1) + " - (c >> 1);\n";
+  }
+  src += "printf(\"%d %d\\n\", a, s);\n";
+  expectSame({"clang:1", "dbg:1", "src:p.c"}, {{"p.c", src}}, "generated program");
+}
+
 }  // namespace
