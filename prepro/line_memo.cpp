@@ -8,9 +8,10 @@
 
 namespace {
 
-// Lines longer than this are not kept, and the store is emptied when it
-// would grow beyond MEMO_STORE.
-enum { MEMO_MAX_LINE = 4096, MEMO_STORE = 8 << 20 };
+// Lines longer than this are not kept, and the memo is emptied when it
+// would hold more than MEMO_ENTRIES entries or MEMO_STORE bytes of text,
+// which bounds what it adds to a run's memory to a few MiB.
+enum { MEMO_MAX_LINE = 4096, MEMO_ENTRIES = 1 << 16, MEMO_STORE = 4 << 20 };
 // After every MEMO_WINDOW lookups, fewer than one hit in MEMO_MIN_RATE
 // pauses the lookups for MEMO_PAUSE lines.
 enum { MEMO_WINDOW = 4096, MEMO_MIN_RATE = 16, MEMO_PAUSE = 1 << 16 };
@@ -99,7 +100,7 @@ void LineMemo_add(LineMemo *m, uint64_t version, const char *text, int32_t len,
     clear(m);
     m->version = version;
   }
-  if (Buf_len(m->store) + len + resultLen > MEMO_STORE) clear(m);
+  if (Buf_len(m->store) + len + resultLen > MEMO_STORE || m->used >= MEMO_ENTRIES) clear(m);
   if (2 * (m->used + 1) > slotCount(m)) grow(m);
   uint32_t hash = hashFnv1a(text, len);
   LineMemo_Slot *s = probe(m, hash, text, len);
