@@ -133,6 +133,69 @@ CcValue nativeCall(Compiler *c, const CcTok &name) {
   return ok ? CcValue{"tmp0", nullptr, 0} : none;
 }
 
+// A call of a function of the program: the arguments are computed first
+// (a native call's value is kept from the next one), then stored in the
+// caller's local words 0, 1, ..., which are the callee's words 256, 257,
+// ...; the callee leaves its value in word 0.
+CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
+  CompilerState *s = c->state;
+  CcOut_next(c);  // the "("
+  Buf args = Buf_empty;
+  int32_t count = 0;
+  bool ok = true;
+  if (CcOut_isPunct(CcOut_peek(c), ')')) {
+    CcOut_next(c);
+  } else {
+    for (;;) {
+      CcTok at = CcOut_peek(c);
+      CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+      if (!arg.name) { ok = false; break; }
+      const char *k = arg.name;
+      if (std::strcmp(k, "tmp0") == 0) {
+        k = CcNames_newTemp(c, at.p);
+        if (!k) { ok = false; break; }
+        CcOut_emit(c, "Let(%s, tmp0);\n", k);
+      }
+      Buf_append(&args, &k, sizeof k);
+      count++;
+      CcTok sep = CcOut_next(c);
+      if (CcOut_isPunct(sep, ',')) continue;
+      if (CcOut_isPunct(sep, ')')) break;
+      CcOut_back(c, sep);
+      CcOut_failAt(c, sep, "expected ',' or ')' in the arguments of '%.*s'", (int)name.len, name.p);
+      ok = false;
+      break;
+    }
+  }
+  const char *result = ok ? CcNames_newTemp(c, name.p) : nullptr;
+  if (!result) {
+    Buf_free(&args);
+    return none;
+  }
+  if (count != f->params) {
+    CcOut_report(c, DIAG_ERROR, name.p, "too %s arguments to '%.*s': it takes %d, not %d",
+                 count > f->params ? "many" : "few", (int)name.len, name.p, (int)f->params, (int)count);
+    CcOut_report(c, DIAG_NOTE, f->declPos, "'%.*s' is declared here", (int)name.len, name.p);
+  } else if (!f->hasBody) {
+    CcOut_report(c, DIAG_ERROR, name.p, "'%.*s' is declared but never defined", (int)name.len, name.p);
+  } else if (CcOut_isWord(name, "main")) {
+    CcOut_report(c, DIAG_ERROR, name.p, "main cannot be called");
+  }
+  CcOut_from(c, name.p);
+  for (int32_t i = 0; i < count; i++)
+    CcOut_emit(c, "Put(CInt:%d, %s);\n", (int)i, ((const char **)args)[i]);
+  Buf_free(&args);
+  CcOut_emit(c, "orka_Call(%s);\n", CcOut_labelName(c, f->label));
+  // The callee may write its word 256 even with no parameters.
+  int32_t need = count > 1 ? count : 1;
+  if (s->funcLocals < need) s->funcLocals = need;
+  if (!f->isVoid) CcOut_emit(c, "orka_Get(%s, CInt:0);\n", result);
+  CcValue v;
+  v.name = result;
+  v.flags = CC_TEMP;
+  return v;
+}
+
 CcValue identifier(Compiler *c, const CcTok &t) {
   if (CcNames_isNative(t.p, t.len)) return nativeCall(c, t);
   if (CcOut_isWord(t, "Mul64Shr_RRRI")) {
@@ -143,8 +206,22 @@ CcValue identifier(Compiler *c, const CcTok &t) {
     CcOut_fail(c, t.p, "expected an expression before '%.*s'", (int)t.len, t.p);
     return none;
   }
-  if (CcVar *v = CcNames_lookup(c, t)) return CcValue{v->spelling, v, 0};
+  if (CcVar *v = CcNames_lookup(c, t)) {
+    if (v->global) {
+      // A global is read into a temporary, which stands for it in the
+      // expression; what is written to it is stored back (storeBack).
+      const char *k = CcNames_newTemp(c, t.p);
+      if (!k) return none;
+      CcOut_from(c, t.p);
+      CcOut_emit(c, "LdI(%s, CInt:0, CInt:%d);\n", k, (int)v->global);
+      return CcValue{k, v, 0};
+    }
+    return CcValue{v->spelling, v, 0};
+  }
   bool called = CcOut_isPunct(CcOut_peek(c), '(');
+  if (called && c->state->hasFuncs) {
+    if (CcFunc *f = CcNames_function(c, t)) return userCall(c, t, f);
+  }
   CcNames_undeclared(c, t, called);
   // Going on as if the name were known keeps later errors coming.
   if (called) return nativeCall(c, t);
@@ -273,6 +350,11 @@ CcValue unaryOperand(Compiler *c) {
   return CcOut_stopped(c) ? none : v;
 }
 
+// After a write to v: a global's new value goes back to its element.
+void storeBack(Compiler *c, const CcValue &v) {
+  if (v.var && v.var->global) CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)v.var->global, v.name);
+}
+
 bool assignable(Compiler *c, const CcValue &v, const CcTok &op) {
   if (v.var || (v.flags & CC_UNKNOWN)) return true;
   CcOut_report(c, DIAG_ERROR, op.p, "expression is not assignable");
@@ -311,6 +393,7 @@ CcValue applyUnary(Compiler *c, const CcTok &t, const CcValue &x) {
     assignable(c, x, t);
     CcOut_from(c, t.p);
     CcOut_emit(c, "%s(%s, %s, CInt:1);\n", t.kind == KIND_INC ? "Add" : "Sub", x.name, x.name);
+    storeBack(c, x);
     return CcValue{x.name, nullptr, 0};
   }
   const char *r = result(c, t.p);
@@ -465,6 +548,7 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       if (!t) return none;
       CcOut_emit(c, "Let(%s, %s); %s(%s, %s, CInt:1);\n", t, v.name,
                  o.kind == KIND_INC ? "Add" : "Sub", v.name, v.name);
+      storeBack(c, v);
       v = CcValue{t, nullptr, CC_TEMP};  // the value before the change
       continue;
     }
@@ -474,6 +558,7 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       if (!rhs.name) return none;
       CcOut_from(c, o.p);
       CcOut_emit(c, "Let(%s, %s);\n", v.name, rhs.name);
+      storeBack(c, v);
       v.var = nullptr;  // an assignment's value is no variable
       v.flags &= CC_UNKNOWN;
       continue;
@@ -490,6 +575,7 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       if (!rhs.name) return none;
       CcOut_from(c, o.p);
       CcOut_emit(c, "%s(%s, %s, %s);\n", k->macro, v.name, v.name, rhs.name);
+      storeBack(c, v);
       v.var = nullptr;
       v.flags &= CC_UNKNOWN;
       continue;

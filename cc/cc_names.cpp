@@ -211,6 +211,17 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
   v.name = tok.p;
   v.nameLen = tok.len;
   v.declPos = tok.p;
+  v.global = 0;
+  if (s->hasFuncs && s->func < 0) {
+    // Outside the functions: an element of array 0, no register.
+    CcOut_markNew(c);
+    v.reg = -1;
+    v.global = ++s->globalCount;
+    v.spelling = CcOut_copy(c, "", tok.p, tok.len);
+    e->declCount++;
+    Buf_append(&s->vars, &v, sizeof v);
+    return varAt(c, CcNames_varCount(c) - 1);
+  }
   v.reg = s->nextReg++;
   if (e->declCount == 0) {
     v.spelling = CcOut_copy(c, "", tok.p, tok.len);
@@ -236,6 +247,15 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
   s->counter = v.reg + 1;
   Buf_append(&s->vars, &v, sizeof v);
   return varAt(c, CcNames_varCount(c) - 1);
+}
+
+CcFunc *CcNames_function(Compiler *c, const CcTok &tok) {
+  int32_t n = Buf_len(c->state->funcs) / (int32_t)sizeof(CcFunc);
+  for (int32_t i = 0; i < n; i++) {
+    CcFunc *f = (CcFunc *)c->state->funcs + i;
+    if (f->nameLen == tok.len && std::memcmp(f->name, tok.p, (size_t)tok.len) == 0) return f;
+  }
+  return nullptr;
 }
 
 CcVar *CcNames_lookup(Compiler *c, const CcTok &tok) {

@@ -46,5 +46,8 @@ bool CcNames_isKeyword(const char *p, int32_t len);
 // True for the names of the native functions.
 bool CcNames_isNative(const char *p, int32_t len);
 
+// The function named by tok, or nullptr.
+CcFunc *CcNames_function(Compiler *c, const CcTok &tok);
+
 // One temporary more for the statement; reports when the registers run out.
 const char *CcNames_newTemp(Compiler *c, const char *at);

@@ -22,6 +22,27 @@ struct CcVar {
   const char *spelling;  // the name written in the compiled text (pool)
   int32_t reg;
   const char *declPos;
+  int32_t global;  // a global variable: its element of array 0 (from 1); else 0
+};
+
+// A function of the program, found by a first look at the whole text
+// before the translation: its name, its parameter count, whether it has a
+// body, its generated label, and where it is first declared.
+struct CcFunc {
+  const char *name;
+  int32_t nameLen;
+  int32_t params;
+  int32_t hasBody;
+  int32_t isVoid;
+  int32_t label;
+  int32_t bodySeen;  // its body has been translated
+  const char *declPos;
+};
+
+struct CcGlobalInit {
+  const char *p;  // the declaration
+  int32_t element;
+  const char *value;  // a CInt: constant (pool)
 };
 
 struct CompilerState {
@@ -63,6 +84,22 @@ struct CompilerState {
   int32_t legacyErrors;
   Buf quirks;
   Buf lateUses;  // CcTok of each name used after its block ended
+
+  // Functions. When the program has a function other than main, every
+  // function (main too) is a routine with a frame of its own, called with
+  // Call_T; the outermost frame only calls main and keeps its result.
+  Buf funcs;            // CcFunc records
+  int32_t hasFuncs;
+  int32_t func;         // the function being translated, or -1
+  int32_t funcEnd;      // its end label
+  int32_t funcLocals;   // the local words its calls need
+  int32_t entMark;      // where its Ent_III's local count is written in *out
+  // Global variables are the elements 1, 2, ... of array 0, which the
+  // outermost frame makes first (element 0 is main's result); their
+  // constant initial values are stored just before main is called.
+  int32_t globalCount;
+  int32_t newMark;      // where the element count of array 0 is written in *out
+  Buf globalInits;      // CcGlobalInit records
 
 };
 

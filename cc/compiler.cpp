@@ -37,9 +37,10 @@ enum LoopType {
   LOOP_ELSE,   // label: the end, or -1 after "if (...) goto L;"
   LOOP_BLOCK,
   LOOP_MAIN,
+  LOOP_FUNC,   // the body of a function routine
 };
 
-const char *const typeNames[] = {"for loop", "while loop", "do loop", "if", "else", "block", "main"};
+const char *const typeNames[] = {"for loop", "while loop", "do loop", "if", "else", "block", "main", "function"};
 
 int32_t loopCount(Compiler *c) { return Buf_len(c->loops) / (int32_t)sizeof(Compiler_Loop); }
 Compiler_Loop *loopAt(Compiler *c, int32_t i) { return (Compiler_Loop *)c->loops + i; }
@@ -111,6 +112,19 @@ void closePending(Compiler *c, const char *at) {
 }
 
 void bodyStart(Compiler *c, Compiler_Loop *lp);
+// The end of a function's body: its returns jump here, and its frame is
+// left. Its Ent_III gets the local words its calls needed.
+void closeFunction(Compiler *c, const char *at) {
+  CompilerState *s = c->state;
+  CcOut_from(c, at);
+  CcOut_label(c, s->funcEnd);
+  CcOut_emit(c, "Lev_III(0,0,0);\n");
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%3d", (int)s->funcLocals);
+  std::memcpy(*c->out + s->entMark, digits, 3);
+  s->func = -1;
+}
+
 bool finishBody(Compiler *c, const char *at);
 
 // A statement of the innermost count has ended; trigger: it is one that
@@ -268,6 +282,9 @@ bool finishBody(Compiler *c, const char *at) {
     case LOOP_FOR:
       closeFor(c, at);
       return true;
+    case LOOP_FUNC:
+      closeFunction(c, at);
+      break;
     case LOOP_MAIN: {
       // Leaving main is leaving the program.
       CcTok t = CcOut_peek(c);
@@ -328,6 +345,26 @@ bool declarators(Compiler *c) {
     CcTok t = CcOut_next(c);
     if (CcOut_isOp(t, '=')) {
       CcOut_markNew(c);
+      if (v->global) {
+        // A number, or a minus and a number.
+        bool minus = CcOut_isOp(CcOut_peek(c), '-');
+        if (minus) CcOut_next(c);
+        CcValue init = CcExpr_parse(c, COMPILER_UNARY);
+        if (!init.name) return false;
+        CcTok after = CcOut_peek(c);
+        if (!(init.flags & CC_CONST) || !(CcOut_isPunct(after, ',') || CcOut_isPunct(after, ';'))) {
+          CcOut_fail(c, t.p, "the initial value of a global variable must be a number");
+          return false;
+        }
+        const char *value = init.name;
+        if (minus) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
+        CcGlobalInit gi = {name.p, v->global, value};
+        Buf_append(&c->state->globalInits, &gi, sizeof gi);
+        t = CcOut_next(c);
+        if (CcOut_isPunct(t, ',')) continue;
+        CcOut_back(c, t);
+        return true;
+      }
       CcValue init = CcExpr_parse(c, COMPILER_ASSIGN);
       if (!init.name) return false;
       CcOut_from(c, t.p);
@@ -380,9 +417,211 @@ void mainFunction(Compiler *c, const CcTok &name) {
   lp->block = 1;
 }
 
+// int f(int a, int b) { ... }, void g(void) { ... } and their prototypes
+// (already in the function table from the first look at the program). A
+// body is a routine: its label, Ent_III with the local words its calls
+// need, the parameters loaded from the caller's local words, and at its end
+// Lev_III. main's return value goes to element 0 of the outermost frame's
+// array 0, which the program's first lines read after calling it.
+void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
+  CompilerState *s = c->state;
+  CcOut_markNew(c);
+  CcOut_next(c);  // the name
+  CcOut_next(c);  // the "("
+  if (innermost(c)) {
+    CcOut_fail(c, name.p, "a function can only be defined outside every block");
+    return;
+  }
+  CcFunc *f = CcNames_function(c, name);
+  if (!f) {
+    CcOut_fail(c, name.p, "expected a function");
+    return;
+  }
+  Buf params = Buf_empty;
+  CcTok t = CcOut_next(c);
+  if (CcOut_isWord(t, "void") && CcOut_isPunct(CcOut_peek(c), ')')) t = CcOut_next(c);
+  bool ok = true;
+  if (!CcOut_isPunct(t, ')')) {
+    for (;;) {
+      if (!CcOut_isWord(t, "int")) {
+        CcOut_failAt(c, t, "expected 'int' before a parameter name");
+        ok = false;
+        break;
+      }
+      CcTok p = CcOut_next(c);
+      if (!CcOut_isIdentifier(p) || CcNames_isKeyword(p.p, p.len)) {
+        CcOut_failAt(c, p, "expected a parameter name");
+        ok = false;
+        break;
+      }
+      Buf_append(&params, &p, sizeof p);
+      CcTok sep = CcOut_next(c);
+      if (CcOut_isPunct(sep, ')')) break;
+      if (!CcOut_isPunct(sep, ',')) {
+        CcOut_failAt(c, sep, "expected ',' or ')' after a parameter");
+        ok = false;
+        break;
+      }
+      t = CcOut_next(c);
+    }
+  }
+  int32_t count = Buf_len(params) / (int32_t)sizeof(CcTok);
+  if (ok && count > 100) {
+    CcOut_fail(c, name.p, "too many parameters: a function takes at most 100");
+    ok = false;
+  }
+  if (ok && CcOut_isWord(name, "main") && count > 0) {
+    CcOut_fail(c, name.p, "main takes no parameters here: write 'int main(void)'");
+    ok = false;
+  }
+  if (ok && (count != f->params || (f->isVoid != 0) != isVoid)) {
+    CcOut_report(c, DIAG_ERROR, name.p, "conflicting types for '%.*s'", (int)name.len, name.p);
+    CcOut_report(c, DIAG_NOTE, f->declPos, "the first declaration is here");
+  }
+  CcTok brace = ok ? CcOut_next(c) : CcTok{};
+  if (ok && CcOut_isPunct(brace, ';')) {
+    Buf_free(&params);
+    statementEnd(c, brace.p);
+    return;
+  }
+  if (ok && !CcOut_isPunct(brace, '{')) {
+    CcOut_back(c, brace);
+    CcOut_failAt(c, brace, "expected '{' or ';' after the parameters of '%.*s'", (int)name.len,
+                 name.p);
+    ok = false;
+  }
+  if (!ok) {
+    Buf_free(&params);
+    return;
+  }
+  if (f->bodySeen) {
+    CcOut_report(c, DIAG_ERROR, name.p, "redefinition of '%.*s'", (int)name.len, name.p);
+  }
+  f->bodySeen = 1;
+  s->func = (int32_t)(f - (CcFunc *)s->funcs);
+  s->funcEnd = CcOut_newLabels(c, 1);
+  s->funcLocals = 0;
+  CcOut_from(c, name.p);
+  CcOut_label(c, f->label);
+  s->entMark = Buf_len(*c->out) + (int32_t)std::strlen("Ent_III(256,0,");
+  CcOut_emit(c, "Ent_III(256,0,  0);\n");
+  Compiler_Loop *lp = pushLoop(c, LOOP_FUNC, brace.p);
+  lp->block = 1;
+  for (int32_t i = 0; i < count; i++) {
+    CcTok p = ((CcTok *)params)[i];
+    CcVar *v = CcNames_declare(c, p);
+    if (!v) break;
+    CcOut_emit(c, "orka_Get(%s, CInt:%d);\n", v->spelling, 256 + (int)i);
+  }
+  Buf_free(&params);
+}
+
+// The first look at the program: every "int name(" or "void name(" outside
+// the braces of a body is a function, with its parameter count and whether
+// a body follows its ")".
+void findFunctions(Compiler *c) {
+  CompilerState *s = c->state;
+  const char *pos = c->lexer->pos;
+  CcTok saved = s->last, before = s->beforeLast;
+  int32_t depth = 0;
+  CcTok prev = {nullptr, 0, 0, 0};
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t) || t.len == 0) break;
+    if (CcOut_isPunct(t, '{')) depth++;
+    if (CcOut_isPunct(t, '}')) depth--;
+    bool typed = prev.len > 0 && (CcOut_isWord(prev, "int") || CcOut_isWord(prev, "void"));
+    if (depth == 0 && typed && CcOut_isIdentifier(t) && !CcNames_isKeyword(t.p, t.len) &&
+        CcOut_isPunct(CcOut_peek(c), '(')) {
+      CcOut_next(c);
+      int32_t parens = 1, params = 0;
+      bool any = false, onlyVoid = true;
+      CcTok u = {nullptr, 0, 0, 0};
+      while (parens > 0) {
+        u = CcOut_next(c);
+        if (CcOut_isEnd(u) || u.len == 0) break;
+        if (CcOut_isPunct(u, '(')) parens++;
+        if (CcOut_isPunct(u, ')') && --parens == 0) break;
+        if (parens == 1 && CcOut_isPunct(u, ',')) params++;
+        any = true;
+        if (!CcOut_isWord(u, "void")) onlyVoid = false;
+      }
+      if (any && !onlyVoid) params++;
+      bool body = CcOut_isPunct(CcOut_peek(c), '{');
+      CcFunc *f = CcNames_function(c, t);
+      if (!f) {
+        CcFunc nf;
+        std::memset(&nf, 0, sizeof nf);
+        nf.name = t.p;
+        nf.nameLen = t.len;
+        nf.params = params;
+        nf.isVoid = CcOut_isWord(prev, "void");
+        nf.declPos = t.p;
+        Buf_append(&s->funcs, &nf, sizeof nf);
+        f = CcNames_function(c, t);
+        if (!CcOut_isWord(t, "main")) s->hasFuncs = 1;
+      }
+      if (body) f->hasBody = 1;
+      prev = u;
+      continue;
+    }
+    prev = t;
+  }
+  c->lexer->pos = pos;
+  s->last = saved;
+  s->beforeLast = before;
+}
+
+// The last lines of a program with functions: the globals' initial values,
+// the call of main, and its result as the program's.
+void callMainEnd(Compiler *c) {
+  CompilerState *s = c->state;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%6d", (int)s->globalCount + 1);
+  std::memcpy(*c->out + s->newMark, digits, 6);
+  CcOut_from(c, s->end);
+  CcOut_label(c, s->endLabel);
+  int32_t n = Buf_len(s->globalInits) / (int32_t)sizeof(CcGlobalInit);
+  for (int32_t i = 0; i < n; i++) {
+    CcGlobalInit gi = ((CcGlobalInit *)s->globalInits)[i];
+    CcOut_from(c, gi.p);
+    CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)gi.element, gi.value);
+  }
+  CcTok mainName = {"main", 4, CLS_WORD, 0};
+  CcFunc *m = CcNames_function(c, mainName);
+  CcOut_from(c, s->end);
+  CcOut_emit(c, "orka_Call(%s);\nLdI(tmp0, CInt:0, CInt:0);\nPut(CInt:256, tmp0);\n",
+             CcOut_labelName(c, m->label));
+}
+
+// The first lines of a program with functions: make array 0 (main's
+// result and the globals) and jump over the functions to the end, where
+// main is called.
+void callMain(Compiler *c) {
+  CompilerState *s = c->state;
+  CcOut_markNew(c);
+  int32_t n = Buf_len(s->funcs) / (int32_t)sizeof(CcFunc);
+  for (int32_t i = 0; i < n; i++) ((CcFunc *)s->funcs)[i].label = CcOut_newLabels(c, 1);
+  CcTok mainName = {"main", 4, CLS_WORD, 0};
+  CcFunc *m = CcNames_function(c, mainName);
+  if (!m || !m->hasBody) {
+    CcOut_report(c, DIAG_ERROR, ((CcFunc *)s->funcs)[0].declPos,
+                 "a program with functions needs a 'main' function to run");
+    return;
+  }
+  s->endLabel = CcOut_newLabels(c, 1);
+  CcOut_from(c, s->text);
+  s->newMark = Buf_len(*c->out) + (int32_t)std::strlen("NewI(tmp0, CInt:");
+  CcOut_emit(c, "NewI(tmp0, CInt:     1);\n");
+  CcOut_jump(c, s->endLabel);
+}
+
 void declaration(Compiler *c) {
   CcTok name = CcOut_peek(c);
-  if (isMain(c, name)) return mainFunction(c, name);
+  if (isMain(c, name)) {
+    if (c->state->hasFuncs) return functionDefinition(c, name, false);
+    return mainFunction(c, name);
+  }
   if (!declarators(c)) return;
   CcTok t = CcOut_next(c);
   if (CcOut_isPunct(t, ';')) return statementEnd(c, t.p);
@@ -692,10 +931,38 @@ void returnStatement(Compiler *c, const CcTok &kw) {
   if (!CcOut_isPunct(CcOut_peek(c), ';')) {
     CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
     if (!v.name) return;
-    // The result word is 0 until a return stores into it, and every return
-    // ends the program: a 0 needs no store.
     CcOut_from(c, kw.p);
-    if (std::strcmp(v.name, "CInt:0") != 0) CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
+    if (s->func >= 0) {
+      CcFunc *f = (CcFunc *)s->funcs + s->func;
+      if (f->isVoid) {
+        CcOut_report(c, DIAG_ERROR, kw.p, "a void function returns no value");
+      } else if (CcOut_isWord(CcTok{f->name, f->nameLen, CLS_WORD, 0}, "main")) {
+        // main's result word starts at 0 too.
+        if (std::strcmp(v.name, "CInt:0") != 0) CcOut_emit(c, "StI(CInt:0, CInt:0, %s);\n", v.name);
+      } else {
+        CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
+      }
+    } else if (std::strcmp(v.name, "CInt:0") != 0) {
+      // The result word is 0 until a return stores into it, and every
+      // return ends the program: a 0 needs no store.
+      CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
+    }
+  }
+  if (s->func >= 0) {
+    // A return just before the end of its function needs no jump.
+    const char *pos = c->lexer->pos;
+    CcTok saved = s->last, before = s->beforeLast;
+    bool last = CcOut_isPunct(CcOut_next(c), ';') && CcOut_isPunct(CcOut_next(c), '}') &&
+                innermost(c) && innermost(c)->type == LOOP_FUNC;
+    c->lexer->pos = pos;
+    s->last = saved;
+    s->beforeLast = before;
+    if (!last) {
+      CcOut_from(c, kw.p);
+      CcOut_jump(c, s->funcEnd);
+    }
+    endOfStatement(c);
+    return;
   }
   // A return that the end of the program follows needs no jump.
   bool last = false;
@@ -747,6 +1014,10 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
       }
       CcVar *v = CcNames_lookup(c, t);
       if (!v) CcNames_undeclared(c, t, false);
+      if (v && v->global) {
+        CcOut_fail(c, t.p, "operand %d of Mul64Shr_RRRI must be a variable of a function", i);
+        return;
+      }
       names[i - 1] = v ? v->spelling : CcOut_copy(c, "", t.p, t.len);
       renamed = renamed || (v && std::strncmp(v->spelling, t.p, (size_t)t.len) != 0);
     } else if (!(t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9')) {
@@ -799,6 +1070,11 @@ void expressionStatement(Compiler *c) {
 }
 
 void statement(Compiler *c, const CcTok &t) {
+  if (c->state->hasFuncs && !innermost(c) && !CcOut_isPunct(t, ';') && !CcOut_isWord(t, "int") &&
+      !CcOut_isWord(t, "void")) {
+    CcOut_fail(c, t.p, "expected a function or a declaration outside the functions");
+    return;
+  }
   if (CcOut_isPunct(t, ';')) return statementEnd(c, t.p);
   if (CcOut_isPunct(t, '}')) return closeBrace(c, t);
   if (CcOut_isPunct(t, '{')) {
@@ -811,6 +1087,8 @@ void statement(Compiler *c, const CcTok &t) {
     CcTok l = CcOut_peek(c);
     if (CcOut_isOp(l, ':') && !CcNames_isKeyword(t.p, t.len)) return label(c, t);
     if (CcOut_isWord(t, "int")) return declaration(c);
+    if (CcOut_isWord(t, "void") && c->state->hasFuncs && isMain(c, l))
+      return functionDefinition(c, l, true);
     if (CcOut_isWord(t, "for")) return forStatement(c, t);
     if (CcOut_isWord(t, "while")) return whileStatement(c, t);
     if (CcOut_isWord(t, "do")) return doStatement(c, t);
@@ -869,7 +1147,9 @@ void statements(Compiler *c) {
   checkEnd(c);
   if (s->stopped) return;
   CcNames_checkLabels(c);
-  if (s->endLabel >= 0) {
+  if (s->hasFuncs && s->endLabel >= 0) {
+    callMainEnd(c);
+  } else if (s->endLabel >= 0) {
     CcOut_from(c, s->end);
     CcOut_label(c, s->endLabel);
   }
@@ -900,6 +1180,8 @@ void restart(Compiler *c, int32_t outMark) {
 void program(Compiler *c) {
   CompilerState *s = c->state;
   int32_t outMark = Buf_len(*c->out);
+  findFunctions(c);
+  if (s->hasFuncs) callMain(c);
   statements(c);
   if (s->stopped || c->errors > 0 || s->usedNew || !(s->quirky || s->regsReused)) {
     CcNames_reportLateUses(c);
@@ -949,7 +1231,8 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->lineStart = s->text;
   s->origins = &c->lineOrigins;
   s->endLabel = -1;
-  s->quirks = s->lateUses = Buf_empty;
+  s->quirks = s->lateUses = s->funcs = s->globalInits = Buf_empty;
+  s->func = -1;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
 }
@@ -963,7 +1246,7 @@ void Compiler_free(Compiler *c) {
   c->pool = c->loops = c->labelDefs = c->lineOrigins = Buf_empty;
   if (c->state) {
     CcNames_free(c);
-    Buf_free4(&c->state->quirks, &c->state->lateUses, nullptr, nullptr);
+    Buf_free4(&c->state->quirks, &c->state->lateUses, &c->state->funcs, &c->state->globalInits);
     std::free(c->state);
     c->state = nullptr;
   }

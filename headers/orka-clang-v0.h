@@ -584,3 +584,11 @@
 #define CallNativeV(n, a, b, c, d, e, f, g) 146, n, 7, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), 0, 0
 #define CallNativeV(n, a, b, c, d, e, f, g, h) 146, n, 8, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), orka_value(h), 0
 #define CallNativeV(n, a, b, c, d, e, f, g, h, i) 146, n, 9, 254, 0, orka_value(a), orka_value(b), orka_value(c), 0, orka_value(d), orka_value(e), orka_value(f), 0, orka_value(g), orka_value(h), orka_value(i)
+#if 0
+
+// Routines, for the functions of a program: orka_Call(L) is Call_T (47) to
+// label L, and orka_Get(r, CInt:m) is Get_RM (44), register r = frame-area
+// word m (below 256 the frame's local words, from 256 the caller's).
+#endif
+#define orka_Call(L) 47, orka_label(L), 0, 0
+#typedDef orka_Get(Int:, r, CInt:, m) 44, defRight(r, Int:), defRight(m, CInt:), 0

@@ -351,7 +351,7 @@ TEST(Compiler, ErrorsStopTheTranslation) {
       {"x = a ? b;", "2:10: error: expected ':'"},
       {"x = '';", "2:5: error: empty character constant"},
       {"x = *a;", "2:5: error: pointers are not supported: unary '*' has nothing to act on"},
-      {"int f(void) { }", "2:5: error: functions other than main are not supported yet"},
+      {"int f(void) { }", "2:5: error: a program with functions needs a 'main' function to run"},
       {"switch (x) { }", "2:1: error: 'switch' is not supported"},
   };
   for (auto &k : cases) {
@@ -458,3 +458,50 @@ TEST(Compiler, NewTempCopiesEveryName) {
 }
 
 }  // namespace
+
+// A program with functions: array 0 for main's result and the globals, a
+// jump over the routines to the call of main, each routine's frame with
+// the local words its calls pass, parameters read from the caller's words.
+TEST(Compiler, FunctionsAreRoutines) {
+  Result r = compile(
+      "int g;\n"
+      "int add(int a, int b) { g++; return a + b; }\n"
+      "int main(void) { return add(1, g); }\n",
+      false);
+  EXPECT_EQ(r.errors, 0) << r.messages;
+  EXPECT_EQ(r.out,
+      "NewI(tmp0, CInt:     2);\n"
+      "Jmp_T(LT0002);\n"
+      "Semi();\n"
+      "Lbl_T(LT0000);\n"
+      "Ent_III(256,0,  0);\n"
+      "#defineX a  Int:defEnum(0)\n"
+      "orka_Get(a, CInt:256);\n"
+      "#defineX b  Int:defEnum(0)\n"
+      "orka_Get(b, CInt:257);\n"
+      "LdI(tmp0, CInt:0, CInt:1);\n"
+      "Let(tmp1, tmp0); Add(tmp0, tmp0, CInt:1);\n"
+      "StI(CInt:0, CInt:1, tmp0);\n"
+      "Semi();\n"
+      "Add(tmp0, a, b);\n"
+      "Put(CInt:256, tmp0);\n"
+      "Semi();\n"
+      "Lbl_T(LT0003);\n"
+      "Lev_III(0,0,0);\n"
+      "Lbl_T(LT0001);\n"
+      "Ent_III(256,0,  2);\n"
+      "LdI(tmp0, CInt:0, CInt:1);\n"
+      "Let(tmp1, tmp0);\n"
+      "Put(CInt:0, CInt:1);\n"
+      "Put(CInt:1, tmp1);\n"
+      "orka_Call(LT0000);\n"
+      "orka_Get(tmp2, CInt:0);\n"
+      "StI(CInt:0, CInt:0, tmp2);\n"
+      "Semi();\n"
+      "Lbl_T(LT0004);\n"
+      "Lev_III(0,0,0);\n"
+      "Lbl_T(LT0002);\n"
+      "orka_Call(LT0001);\n"
+      "LdI(tmp0, CInt:0, CInt:0);\n"
+      "Put(CInt:256, tmp0);\n");
+}
