@@ -437,6 +437,9 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcOut_fail(c, name.p, "expected a function");
     return;
   }
+  if (CcNames_isNative(name.p, name.len) || CcOut_isWord(name, "Mul64Shr_RRRI"))
+    CcOut_report(c, DIAG_ERROR, name.p, "'%.*s' is reserved: it names a native function",
+                 (int)name.len, name.p);
   Buf params = Buf_empty;
   CcTok t = CcOut_next(c);
   if (CcOut_isWord(t, "void") && CcOut_isPunct(CcOut_peek(c), ')')) t = CcOut_next(c);
