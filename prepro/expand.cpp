@@ -24,9 +24,12 @@ bool MacroDef_matches(const MacroDef *def, const ArgList_Item *items, int32_t co
     const Buf *alts = (const Buf *)pats[i]->alts;
     int32_t na = Buf_len(pats[i]->alts) / (int32_t)sizeof(Buf);
     bool ok = false;
+    const char *arg = items[i].start;
     for (int32_t a = 0; a < na && !ok; a++) {
-      const char *arg = items[i].start;
-      ok = Text_startsWith(arg, arg + items[i].len, alts[a], Buf_len(alts[a]));
+      // Most prefixes differ from the argument in their first byte.
+      int32_t n = Buf_len(alts[a]);
+      ok = n == 0 || (items[i].len >= n && arg[0] == alts[a][0] &&
+                      Text_startsWith(arg, arg + items[i].len, alts[a], n));
     }
     if (!ok) return false;
   }
