@@ -6,6 +6,7 @@
 #include "cc/cc_expr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/text.h"
@@ -196,6 +197,48 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
   return v;
 }
 
+// a[i]: the element read into a temporary, which stands for it; a write to
+// it is stored back to the element.
+CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
+  CcTok open = CcOut_next(c);
+  if (!CcOut_isPunct(open, '[')) {
+    CcOut_back(c, open);
+    CcOut_fail(c, name.p, "'%.*s' is an array: use it with an index, as in '%.*s[0]'", (int)name.len,
+               name.p, (int)name.len, name.p);
+    return none;
+  }
+  CcValue idx = parseExpr(c, COMPILER_STATEMENTS);
+  if (!idx.name) return none;
+  CcTok close = CcOut_next(c);
+  if (!CcOut_isPunct(close, ']')) {
+    CcOut_back(c, close);
+    CcOut_failAt(c, close, "expected ']'");
+    CcOut_report(c, DIAG_NOTE, open.p, "to match this '['");
+    return none;
+  }
+  const char *index = idx.name;
+  if (idx.flags & CC_CONST) {
+    long long k = std::strtoll(index + 5, nullptr, 0);
+    if (k < 0 || k >= v->arraySize)
+      CcOut_report(c, DIAG_ERROR, open.p, "index %lld is outside '%.*s', which has %d elements", k,
+                   (int)name.len, name.p, (int)v->arraySize);
+  } else if (std::strcmp(index, "tmp0") == 0) {
+    index = CcNames_newTemp(c, open.p);
+    if (!index) return none;
+    CcOut_emit(c, "Let(%s, tmp0);\n", index);
+  }
+  const char *k = CcNames_newTemp(c, name.p);
+  if (!k) return none;
+  CcOut_from(c, name.p);
+  CcOut_emit(c, "LdI(%s, %s, %s);\n", k, v->arrayOperand, index);
+  CcValue r;
+  r.name = k;
+  r.var = v;
+  r.array = v->arrayOperand;
+  r.index = index;
+  return r;
+}
+
 CcValue identifier(Compiler *c, const CcTok &t) {
   if (CcNames_isNative(t.p, t.len)) return nativeCall(c, t);
   if (CcOut_isWord(t, "Mul64Shr_RRRI")) {
@@ -207,6 +250,7 @@ CcValue identifier(Compiler *c, const CcTok &t) {
     return none;
   }
   if (CcVar *v = CcNames_lookup(c, t)) {
+    if (v->arraySize) return element(c, t, v);
     if (v->global) {
       // A global is read into a temporary, which stands for it in the
       // expression; what is written to it is stored back (storeBack).
@@ -352,7 +396,9 @@ CcValue unaryOperand(Compiler *c) {
 
 // After a write to v: a global's new value goes back to its element.
 void storeBack(Compiler *c, const CcValue &v) {
-  if (v.var && v.var->global) CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)v.var->global, v.name);
+  if (v.var && v.array)
+    CcOut_emit(c, "StI(%s, %s, %s);\n", v.array, v.index, v.name);
+  else if (v.var && v.var->global) CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)v.var->global, v.name);
 }
 
 bool assignable(Compiler *c, const CcValue &v, const CcTok &op) {

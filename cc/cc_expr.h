@@ -26,6 +26,9 @@ struct CcValue {
   int32_t equal = 0;  // '=' for ==, '!' for !=, 0 for any other value
   const char *reg = nullptr, *number = nullptr;
   int32_t textMark = 0, originMark = 0;
+  // An element of an array read into name: the array's operand and the
+  // index, where a write to the element is stored back.
+  const char *array = nullptr, *index = nullptr;
 };
 
 // Reads an expression at the level (see COMPILER_STATEMENTS and the

@@ -212,6 +212,8 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
   v.nameLen = tok.len;
   v.declPos = tok.p;
   v.global = 0;
+  v.arraySize = 0;
+  v.arrayOperand = nullptr;
   if (s->hasFuncs && s->func < 0) {
     // Outside the functions: an element of array 0, no register.
     CcOut_markNew(c);

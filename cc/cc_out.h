@@ -23,6 +23,11 @@ struct CcVar {
   int32_t reg;
   const char *declPos;
   int32_t global;  // a global variable: its element of array 0 (from 1); else 0
+  // An array of ints: its element count, and the operand that names it (its
+  // register, or "CInt:k" for a global array, array k of the outermost
+  // frame).
+  int32_t arraySize;
+  const char *arrayOperand;
 };
 
 // A function of the program, found by a first look at the whole text
@@ -41,6 +46,7 @@ struct CcFunc {
 
 struct CcGlobalInit {
   const char *p;  // the declaration
+  int32_t array;  // 0 for the globals, or a global array's number
   int32_t element;
   const char *value;  // a CInt: constant (pool)
 };
@@ -100,6 +106,7 @@ struct CompilerState {
   int32_t globalCount;
   int32_t newMark;      // where the element count of array 0 is written in *out
   Buf globalInits;      // CcGlobalInit records
+  Buf globalArrays;     // the element count of global array 1, 2, ... (int32 each)
 
 };
 

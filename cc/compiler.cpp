@@ -331,6 +331,170 @@ void label(Compiler *c, const CcTok &t) {
   Buf_printf(&c->labelDefs, "#defineX %.*s  defEnum(1)\n", (int)t.len, t.p);
 }
 
+// A number for a global's initial value: a constant, or a minus and one,
+// before a ',', ';' or '}'. Returns its CInt: text, or nullptr after
+// reporting at.
+const char *globalNumber(Compiler *c, const char *at) {
+  bool minus = CcOut_isOp(CcOut_peek(c), '-');
+  if (minus) CcOut_next(c);
+  CcValue init = CcExpr_parse(c, COMPILER_UNARY);
+  if (!init.name) return nullptr;
+  CcTok after = CcOut_peek(c);
+  if (!(init.flags & CC_CONST) ||
+      !(CcOut_isPunct(after, ',') || CcOut_isPunct(after, ';') || CcOut_isPunct(after, '}'))) {
+    CcOut_fail(c, at, "the initial value of a global variable must be a number");
+    return nullptr;
+  }
+  const char *value = init.name;
+  if (minus) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
+  return value;
+}
+
+// int a[10], b[] = {1, 2, 3}, c[4] = {5}: after the name and the "[". An
+// array of a function (or of the program without functions) is made where
+// it is declared, into its register, which keeps the array's number; it
+// can only be declared in the outermost block, so that it is made once per
+// call. A global array of a program with functions is array 1, 2, ... of
+// the outermost frame, made before main is called.
+bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
+  CompilerState *s = c->state;
+  CcOut_markNew(c);
+  Compiler_Loop *lp = innermost(c);
+  if (lp && lp->type != LOOP_FUNC && lp->type != LOOP_MAIN) {
+    CcOut_fail(c, name.p, "an array can only be declared in the outermost block of a function");
+    return false;
+  }
+  int64_t size = -1;
+  CcTok t = CcOut_next(c);
+  if (!CcOut_isPunct(t, ']')) {
+    CcOut_back(c, t);
+    CcValue n = CcExpr_parse(c, COMPILER_STATEMENTS);
+    if (!n.name) return false;
+    if (!(n.flags & CC_CONST)) {
+      CcOut_fail(c, t.p, "the size of an array must be a number");
+      return false;
+    }
+    size = std::strtoll(n.name + 5, nullptr, 0);
+    if (size < 1 || size > (1 << 26)) {
+      CcOut_fail(c, t.p, "the size of an array must be from 1 to %d", 1 << 26);
+      return false;
+    }
+    t = CcOut_next(c);
+    if (!CcOut_isPunct(t, ']')) {
+      CcOut_back(c, t);
+      CcOut_failAt(c, t, "expected ']'");
+      return false;
+    }
+  }
+  bool global = v->global != 0;
+  // Values first: the size may come from them.
+  Buf values = Buf_empty;
+  bool ok = true;
+  if (CcOut_isOp(CcOut_peek(c), '=')) {
+    CcOut_next(c);
+    CcTok brace = CcOut_next(c);
+    if (!CcOut_isPunct(brace, '{')) {
+      CcOut_back(c, brace);
+      CcOut_failAt(c, brace, "expected '{' to begin the values of the array '%.*s'", (int)name.len,
+                   name.p);
+      return false;
+    }
+    if (!global) {
+      // Made before its values are computed and stored.
+      if (size < 0) {
+        // The count is known after the list: read it twice.
+        const char *pos = c->lexer->pos;
+        int32_t depth = 0, count = 0;
+        bool any = false;
+        for (;;) {
+          CcTok u = CcOut_next(c);
+          if (CcOut_isEnd(u) || u.len == 0) break;
+          if (CcOut_isPunct(u, '(') || CcOut_isPunct(u, '[') || CcOut_isPunct(u, '{')) depth++;
+          if (CcOut_isPunct(u, ')') || CcOut_isPunct(u, ']')) depth--;
+          if (CcOut_isPunct(u, '}') && depth-- == 0) break;
+          if (depth == 0 && CcOut_isPunct(u, ',')) count++;
+          else any = true;
+        }
+        c->lexer->pos = pos;
+        size = count + (any ? 1 : 0);
+        if (size < 1) {
+          CcOut_fail(c, brace.p, "an array needs at least one element");
+          return false;
+        }
+      }
+      CcOut_from(c, name.p);
+      CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+    }
+    int32_t count = 0;
+    if (CcOut_isPunct(CcOut_peek(c), '}')) {
+      CcOut_next(c);
+    } else {
+      for (;;) {
+        CcTok at = CcOut_peek(c);
+        const char *value;
+        if (global) {
+          value = globalNumber(c, at.p);
+        } else {
+          CcValue e = CcExpr_parse(c, COMPILER_CLAUSE);
+          value = e.name;
+        }
+        if (!value) { ok = false; break; }
+        if (size >= 0 && count >= size) {
+          CcOut_report(c, DIAG_ERROR, at.p, "more values than the %d elements of '%.*s'", (int)size,
+                       (int)name.len, name.p);
+        } else if (!global && std::strcmp(value, "CInt:0") != 0) {
+          CcOut_from(c, at.p);
+          CcOut_emit(c, "StI(%s, CInt:%d, %s);\n", v->spelling, (int)count, value);
+        }
+        Buf_append(&values, &value, sizeof value);
+        count++;
+        CcTok sep = CcOut_next(c);
+        if (CcOut_isPunct(sep, ',') && CcOut_isPunct(CcOut_peek(c), '}')) sep = CcOut_next(c);
+        if (CcOut_isPunct(sep, '}')) break;
+        if (CcOut_isPunct(sep, ',')) continue;
+        CcOut_back(c, sep);
+        CcOut_failAt(c, sep, "expected ',' or '}' in the values of '%.*s'", (int)name.len, name.p);
+        ok = false;
+        break;
+      }
+    }
+    if (size < 0) size = count;
+    if (ok && size < 1) {
+      CcOut_fail(c, brace.p, "an array needs at least one element");
+      ok = false;
+    }
+  } else if (size < 0) {
+    CcOut_failAfterLast(c, "the array '%.*s' needs a size or values", (int)name.len, name.p);
+    ok = false;
+  } else if (!global) {
+    CcOut_from(c, name.p);
+    CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+  }
+  v->arraySize = (int32_t)size;
+  if (ok && global) {
+    // Not an element of array 0 after all.
+    v->global = 0;
+    s->globalCount--;
+    int32_t k = Buf_len(s->globalArrays) / 4 + 1;
+    int32_t n32 = (int32_t)size;
+    Buf_append(&s->globalArrays, &n32, sizeof n32);
+    char number[24];
+    int len = std::snprintf(number, sizeof number, "%d", (int)k);
+    v->arrayOperand = CcOut_copy(c, "CInt:", number, len);
+    int32_t n = Buf_len(values) / (int32_t)sizeof(const char *);
+    for (int32_t i = 0; i < n && i < size; i++) {
+      const char *value = ((const char **)values)[i];
+      if (std::strcmp(value, "CInt:0") == 0) continue;
+      CcGlobalInit gi = {name.p, k, i, value};
+      Buf_append(&s->globalInits, &gi, sizeof gi);
+    }
+  } else {
+    v->arrayOperand = v->spelling;
+  }
+  Buf_free(&values);
+  return ok;
+}
+
 // int a, b = 2, c; one define line per name, each initialised in turn.
 // Returns false after an error; the token after the list is left to read.
 bool declarators(Compiler *c) {
@@ -343,6 +507,13 @@ bool declarators(Compiler *c) {
     CcVar *v = CcNames_declare(c, name);
     if (!v) return false;
     CcTok t = CcOut_next(c);
+    if (CcOut_isPunct(t, '[')) {
+      if (!arrayDeclarator(c, name, v)) return false;
+      t = CcOut_next(c);
+      if (CcOut_isPunct(t, ',')) continue;
+      CcOut_back(c, t);
+      return true;
+    }
     if (CcOut_isOp(t, '=')) {
       CcOut_markNew(c);
       if (v->global) {
@@ -358,7 +529,7 @@ bool declarators(Compiler *c) {
         }
         const char *value = init.name;
         if (minus) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
-        CcGlobalInit gi = {name.p, v->global, value};
+        CcGlobalInit gi = {name.p, 0, v->global, value};
         Buf_append(&c->state->globalInits, &gi, sizeof gi);
         t = CcOut_next(c);
         if (CcOut_isPunct(t, ',')) continue;
@@ -584,11 +755,14 @@ void callMainEnd(Compiler *c) {
   std::memcpy(*c->out + s->newMark, digits, 6);
   CcOut_from(c, s->end);
   CcOut_label(c, s->endLabel);
+  int32_t arrays = Buf_len(s->globalArrays) / 4;
+  for (int32_t i = 0; i < arrays; i++)
+    CcOut_emit(c, "NewI(tmp0, CInt:%d);\n", (int)((int32_t *)s->globalArrays)[i]);
   int32_t n = Buf_len(s->globalInits) / (int32_t)sizeof(CcGlobalInit);
   for (int32_t i = 0; i < n; i++) {
     CcGlobalInit gi = ((CcGlobalInit *)s->globalInits)[i];
     CcOut_from(c, gi.p);
-    CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)gi.element, gi.value);
+    CcOut_emit(c, "StI(CInt:%d, CInt:%d, %s);\n", (int)gi.array, (int)gi.element, gi.value);
   }
   CcTok mainName = {"main", 4, CLS_WORD, 0};
   CcFunc *m = CcNames_function(c, mainName);
@@ -1017,7 +1191,7 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
       }
       CcVar *v = CcNames_lookup(c, t);
       if (!v) CcNames_undeclared(c, t, false);
-      if (v && v->global) {
+      if (v && (v->global || v->arraySize)) {
         CcOut_fail(c, t.p, "operand %d of Mul64Shr_RRRI must be a variable of a function", i);
         return;
       }
@@ -1234,7 +1408,7 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->lineStart = s->text;
   s->origins = &c->lineOrigins;
   s->endLabel = -1;
-  s->quirks = s->lateUses = s->funcs = s->globalInits = Buf_empty;
+  s->quirks = s->lateUses = s->funcs = s->globalInits = s->globalArrays = Buf_empty;
   s->func = -1;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
@@ -1250,6 +1424,7 @@ void Compiler_free(Compiler *c) {
   if (c->state) {
     CcNames_free(c);
     Buf_free4(&c->state->quirks, &c->state->lateUses, &c->state->funcs, &c->state->globalInits);
+    Buf_free(&c->state->globalArrays);
     std::free(c->state);
     c->state = nullptr;
   }
