@@ -89,6 +89,32 @@ bool VmFuse_build(const VmMachine *m, VmFusedCode *out) {
     int32_t op = -1;
     if (k == 1 && next < n && !target[next / 4] && length[next / 4] == 1)
       op = fusedPair(code + g, code + next);
+    if (code[g] == Mul64Shr_RRRI && (code[g + 5] & 255) < 64) {
+      // Alone, or with the pair after it when that is an operation and
+      // its copy.
+      int32_t third = next + 4;
+      while (third < n && droppable(code[third]) && !target[third / 4]) third += 4;
+      int32_t pair = -1;
+      if (next < n && third < n && !target[next / 4] && !target[third / 4] &&
+          length[next / 4] == 1 && length[third / 4] == 1)
+        pair = fusedPair(code + next, code + third);
+      bool copied =
+          pair >= VM_FUSED_COPIED_FIRST && pair < VM_FUSED_COPIED_FIRST + VM_FUSED_COPIED_COUNT;
+      emit(code + g, g);
+      emit(code + g + 4, g + 4);
+      fused[fused.size() - 3] = code[g + 5] & 255;  // the shift as it counts
+      fused[fused.size() - 8] =
+          copied ? pair - VM_FUSED_COPIED_FIRST + VM_FUSED_MUL64_COPIED_FIRST : VmFused_Mul64;
+      if (!copied) {
+        g += 8;
+        continue;
+      }
+      for (int32_t s = g + 8; s <= third; s += 4) place[s / 4] = (int32_t)fused.size();
+      emit(code + next, next);
+      emit(code + third, third);
+      g = third + 4;
+      continue;
+    }
     if (op < 0) {
       for (int32_t e = 0; e < k; e++) emit(code + g + 4 * e, g + 4 * e);
       g += 4 * k;

@@ -30,19 +30,34 @@ struct VmMachine;
 
 // Internal opcodes of the fused code, after the stop group's opcode
 // (VM_OPCODE_COUNT). Every fused instruction keeps the groups of its parts
-// one after the other, so it is 8 words long; only its first word changes.
+// one after the other; only its first word changes.
+// Mul64Shr_RRRI with a shift below 64 needs no test of its shift: it is
+// fused alone (its two groups), or with an operation and copy after it
+// (four groups).
 #define VM_FUSED_ENUM_J(name, rel) VmFused_##name##_Jne,
 #define VM_FUSED_ENUM_L(name, expr) VmFused_##name##_Let,
+#define VM_FUSED_ENUM_M(name, expr) VmFused_Mul64_##name##_Let,
 enum VmFusedOp : int32_t {
   VM_FUSED_FIRST = VM_OPCODE_COUNT + 1,
   VmFused_Before = VM_FUSED_FIRST - 1,
   VM_FUSED_COMPARES(VM_FUSED_ENUM_J)
   VM_FUSED_COPIED(VM_FUSED_ENUM_L)
   VmFused_Let_Add,  // Let_RR, then Add_RRI
+  VmFused_Mul64,
+  VM_FUSED_COPIED(VM_FUSED_ENUM_M)
   VM_FUSED_END
 };
 #undef VM_FUSED_ENUM_J
 #undef VM_FUSED_ENUM_L
+#undef VM_FUSED_ENUM_M
+
+// The operation-and-copy pairs lie in the order of VM_FUSED_COPIED, as do
+// the fused Mul64Shr_RRRI before each of them.
+#define VM_FUSED_ONE(name, expr) +1
+constexpr int32_t VM_FUSED_COPIED_COUNT = 0 VM_FUSED_COPIED(VM_FUSED_ONE);
+#undef VM_FUSED_ONE
+constexpr int32_t VM_FUSED_COPIED_FIRST = VmFused_Let_Add - VM_FUSED_COPIED_COUNT;
+constexpr int32_t VM_FUSED_MUL64_COPIED_FIRST = VmFused_Mul64 + 1;
 
 // The fused code of a proven program whose jumps hold their entries.
 struct VmFusedCode {

@@ -234,12 +234,15 @@ int32_t execute(VmMachine *m) {
 #define VM_LABEL_OFFSET(name, ...) (int32_t)((const char *)&&L_##name - (const char *)&&L_Nop),
 #define VM_FUSED_OFFSET_J(name, rel) VM_LABEL_OFFSET(VmFused_##name##_Jne)
 #define VM_FUSED_OFFSET_L(name, expr) VM_LABEL_OFFSET(VmFused_##name##_Let)
+#define VM_FUSED_OFFSET_M(name, expr) VM_LABEL_OFFSET(VmFused_Mul64_##name##_Let)
   static const int32_t handlerOffsets[VM_FUSED_END] = {
       VM_OPCODES(VM_LABEL_OFFSET) VM_LABEL_OFFSET(VM_OPCODE_COUNT)
       VM_FUSED_COMPARES(VM_FUSED_OFFSET_J) VM_FUSED_COPIED(VM_FUSED_OFFSET_L)
-      VM_LABEL_OFFSET(VmFused_Let_Add)};
+      VM_LABEL_OFFSET(VmFused_Let_Add) VM_LABEL_OFFSET(VmFused_Mul64)
+      VM_FUSED_COPIED(VM_FUSED_OFFSET_M)};
 #undef VM_FUSED_OFFSET_J
 #undef VM_FUSED_OFFSET_L
+#undef VM_FUSED_OFFSET_M
 #undef VM_LABEL_OFFSET
   for (int32_t g = 0; g < m->codeCount + 8; g += 4) m->code[g] = handlerOffsets[m->code[g]];
 #define vmdispatch(o) goto *(const void *)((const char *)&&L_Nop + (o));
@@ -567,6 +570,25 @@ int32_t execute(VmMachine *m) {
         I[ip[1]] = wrapAdd(I[ip[2]], ip[3]);
         ip += 4;
       } vmbreak;
+      // The shift, below 64 and already taken to its low 8 bits, is word 5.
+#define FUSED_MUL64() \
+  REG(Mul64Shr_RRRI, a) = (int32_t)(((int64_t)REG(Mul64Shr_RRRI, b) * REG(Mul64Shr_RRRI, c)) >> ip[1])
+      vmcase(VmFused_Mul64) {
+        FUSED_MUL64();
+        ip += 4;
+      } vmbreak;
+#define FUSED_MUL64_LET(name, expr) vmcase(VmFused_Mul64_##name##_Let) { \
+    FUSED_MUL64(); \
+    const int32_t *w_ = ip + 4; \
+    int32_t x = I[w_[2]], y = VmOp_info[name].operand[2] == VM_OPND_R ? I[w_[3]] : w_[3]; \
+    int32_t v_ = (expr); \
+    I[w_[1]] = v_; \
+    I[w_[5]] = v_; \
+    ip += 12; \
+  } vmbreak;
+      VM_FUSED_COPIED(FUSED_MUL64_LET)
+#undef FUSED_MUL64
+#undef FUSED_MUL64_LET
 #undef FUSED_JNE
 #undef FUSED_LET
 #endif

@@ -627,9 +627,11 @@ int32_t emit(Translator &t, int32_t g) {
       break;
     case S_LET_RI: X64_storeImm32(as, intReg(a), b); break;
     case S_LET_RR:
+      // eax holds both; the source is the one read next in "Let t, i;
+      // Add i, i, 1" (i++).
       loadEax(b);
       X64_store32(as, intReg(a), X64_RAX);
-      t.eaxHolds = a;
+      t.eaxHolds = b;
       break;
     case S_ALU:
       loadEax(b);

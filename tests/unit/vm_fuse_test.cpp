@@ -90,6 +90,24 @@ TEST(VmFuse, PairsThatMustStayApartOrThatAlias) {
   for (const Case &c : cases) runBoth(c.body, 6, 7, c.what);
 }
 
+TEST(VmFuse, Mul64ShrAloneAndBeforeAnOperationAndCopy) {
+  const int32_t shifts[] = {0, 16, 31, 63, 64, 256 + 16, -1};
+  for (int32_t s : shifts) {
+    VmProgram alone, before, apart;
+    alone.op(Mul64Shr_RRRI, 4, 1, 2).op(0, s).op(Add_RRR, 5, 4, 1);
+    // The product's register is the operation's source and its copy's
+    // destination.
+    before.op(Mul64Shr_RRRI, 4, 1, 2).op(0, s).op(Sub_RRR, 5, 4, 1).op(Let_RR, 4, 5);
+    apart.op(Mul64Shr_RRRI, 4, 1, 2).op(0, s).op(Lbl_T, 12).op(Xor_RRI, 5, 4, 3)
+        .op(Let_RR, 6, 5).op(Lbl_T, 13).op(Jmp_T, 14).op(Lbl_T, 14).op(Cgt_RRI, 7, 7, 0)
+        .op(Jne_TRI, 12, 7, 0);
+    std::string what = "shift " + std::to_string(s);
+    runBoth(alone, -123456789, 987654, what + " alone");
+    runBoth(before, 123456789, -987654, what + " before a pair");
+    runBoth(apart, INT_MIN, INT_MIN, what + " with a target between");
+  }
+}
+
 TEST(VmFuse, FaultsNameTheOriginalWord) {
   struct Case {
     const char *what;
