@@ -220,8 +220,8 @@ CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
   if (idx.flags & CC_CONST) {
     long long k = std::strtoll(index + 5, nullptr, 0);
     if (k < 0 || k >= v->arraySize)
-      CcOut_report(c, DIAG_ERROR, open.p, "index %lld is outside '%.*s', which has %d elements", k,
-                   (int)name.len, name.p, (int)v->arraySize);
+      CcOut_report(c, DIAG_ERROR, open.p, "index %d is outside '%.*s', which has %d elements",
+                   k > 2147483647 ? 2147483647 : (int)k, (int)name.len, name.p, (int)v->arraySize);
   } else if (std::strcmp(index, "tmp0") == 0) {
     index = CcNames_newTemp(c, open.p);
     if (!index) return none;
