@@ -81,6 +81,10 @@ inline int32_t mul64Shr(int32_t x, int32_t y, int32_t s) {
 
 }  // namespace
 
+int32_t Vm_fixCos(int32_t x) { return roundAway(std::cos(x * K) * FIX_ONE); }
+int32_t Vm_fixSin(int32_t x) { return roundAway(std::sin(x * K) * FIX_ONE); }
+int32_t Vm_fixSqrt(int32_t x) { return x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE); }
+
 int Vm_makeArray(VmMachine *m, int32_t count, bool isDouble) {
   int32_t arrays = Buf_len(m->arrays) / (int32_t)sizeof(VmArray);
   if (arrays >= VM_ARRAY_LIMIT) return VM_FAULT_ARRAY_COUNT;

@@ -81,6 +81,11 @@ struct VmMachine {
 // Executes from word 0 until Halt, the outermost Lev or a fault; returns
 // the run's result (0 after a fault, with m->fault and m->faultWord set).
 int32_t Vm_execute(VmMachine *m);
+// Cos_RR, Sin_RR and Sqrt_RR of a 16.16 value, as the loop computes them
+// (for the native code, which must give the same bits).
+int32_t Vm_fixCos(int32_t x);
+int32_t Vm_fixSin(int32_t x);
+int32_t Vm_fixSqrt(int32_t x);
 // Makes an array of count zeroed elements (4 or 8 bytes each) at the end
 // of the run's array memory; VM_OK or the fault that stops the run.
 int Vm_makeArray(VmMachine *m, int32_t count, bool isDouble);

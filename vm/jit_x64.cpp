@@ -211,18 +211,7 @@ int jitNative(JitState *s, int32_t word) {
   return VM_OK;
 }
 
-// The value helpers, as the interpreter computes them.
-constexpr double K = std::bit_cast<double>(uint64_t{0x3F1921FB54442D18});
-constexpr double FIX_ONE = 65536.0;
-constexpr double FIX_UNIT = 1.52587890625e-05;
-int32_t toInt(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-  return (int32_t)v;
-}
-int32_t roundAway(double v) { return toInt(v >= 0 ? v + 0.5 : v - 0.5); }
-int32_t fixCos(int32_t x) { return roundAway(std::cos(x * K) * FIX_ONE); }
-int32_t fixSin(int32_t x) { return roundAway(std::sin(x * K) * FIX_ONE); }
-int32_t fixSqrt(int32_t x) { return x < 0 ? INT32_MIN : roundAway(std::sqrt(x * FIX_UNIT) * FIX_ONE); }
+// The library functions, called from native code.
 double dFabs(double x) { return std::fabs(x); }
 double dSqrt(double x) { return std::sqrt(x); }
 double dExp(double x) { return std::exp(x); }
@@ -268,7 +257,7 @@ using DoubleFn = double (*)(double);
 const DoubleFn doubleFns[] = {dFabs, dSqrt, dExp, dLog, dCos, dSin, dTan, dFloor, dCeil};
 enum { FN_FABS, FN_SQRT, FN_EXP, FN_LOG, FN_COS, FN_SIN, FN_TAN, FN_FLOOR, FN_CEIL };
 using FixFn = int32_t (*)(int32_t);
-const FixFn fixFns[] = {fixCos, fixSin, fixSqrt};
+const FixFn fixFns[] = {Vm_fixCos, Vm_fixSin, Vm_fixSqrt};
 
 constexpr Template templateOf(int32_t op) {
   switch (op) {
