@@ -43,6 +43,15 @@ inline int32_t toInt(double v) {
 }
 inline int32_t roundAway(double v) { return toInt(v >= 0 ? v + 0.5 : v - 0.5); }
 
+// Which NaN a sum or product of two NaNs keeps is the processor's (x86
+// keeps its first operand's), and a compiler may put either operand of +
+// or * first: the machine keeps the NaN of the operand its effect names
+// first, quieted, in every build and in the native code.
+inline double keepFirstNaN(double r, double first) {
+  if (r == r || first == first) return r;
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(first) | uint64_t{0x0008000000000000});
+}
+
 inline int32_t wrapAdd(int32_t x, int32_t y) { return (int32_t)((uint32_t)x + (uint32_t)y); }
 inline int32_t wrapSub(int32_t x, int32_t y) { return (int32_t)((uint32_t)x - (uint32_t)y); }
 inline int32_t wrapMul(int32_t x, int32_t y) { return (int32_t)((uint32_t)x * (uint32_t)y); }
@@ -486,9 +495,10 @@ int32_t execute(VmMachine *m) {
       vmcase(Let_RD) OPERANDS(Let_RD) REG(Let_RD, a) = toInt(DREG(Let_RD, b)); vmbreak;
       vmcase(Let_DQ) OPERANDS(Let_DQ) DREG(Let_DQ, a) = QIMM(Let_DQ); vmbreak;
 
-      DBL_OP(Sub_DFD, y - x) DBL_OP(Div_DFD, y / x) DBL_OP(Add_DDF, y + x)
-      DBL_OP(Add_DDD, y + x) DBL_OP(Sub_DDF, x - y) DBL_OP(Sub_DDD, x - y)
-      DBL_OP(Mul_DDF, y * x) DBL_OP(Mul_DDD, y * x) DBL_OP(Div_DDF, x / y)
+      DBL_OP(Sub_DFD, y - x) DBL_OP(Div_DFD, y / x) DBL_OP(Add_DDF, keepFirstNaN(y + x, y))
+      DBL_OP(Add_DDD, keepFirstNaN(y + x, y)) DBL_OP(Sub_DDF, x - y) DBL_OP(Sub_DDD, x - y)
+      DBL_OP(Mul_DDF, keepFirstNaN(y * x, y)) DBL_OP(Mul_DDD, keepFirstNaN(y * x, y))
+      DBL_OP(Div_DDF, x / y)
       DBL_OP(Div_DDD, x / y)
 
       DBL_UNARY(Fabs_DD, std::fabs(x)) DBL_UNARY(Sqrt_DD, std::sqrt(x))

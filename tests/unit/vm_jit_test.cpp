@@ -97,6 +97,33 @@ TEST(VmJit, ARegisterKeptInEaxNeverOutlivesItsValue) {
   for (const Case &c : cases) EXPECT_EQ(inFrame(c.body, 5, 5).args[3], c.r3) << c.what;
 }
 
+// Which NaN a sum or product of two NaNs keeps is left to the processor
+// and to the order a compiler puts the operands in: the machine keeps the
+// one its effect names first (D[C] for Add_DDD and Mul_DDD, F(C) for the
+// immediate forms), quieted.
+TEST(VmJit, TwoNaNsKeepTheFirstOperandsNaN) {
+  const int32_t negativeNaN = (int32_t)0xFFC00001, positiveNaN = 0x7FC00002;  // floats
+  struct Case {
+    const char *what;
+    int32_t op, c;
+    uint64_t expect;
+  } cases[] = {
+      {"Add_DDD", Add_DDD, 1, 0xFFF8000020000000},
+      {"Mul_DDD", Mul_DDD, 1, 0xFFF8000020000000},
+      {"Add_DDF", Add_DDF, negativeNaN, 0xFFF8000020000000},
+      {"Mul_DDF", Mul_DDF, negativeNaN, 0xFFF8000020000000},
+      {"Sub_DDD", Sub_DDD, 1, 0x7FF8000040000000},  // D[B] - D[C]: D[B] first
+  };
+  for (const Case &c : cases) {
+    VmProgram p;
+    p.ent(2, 3, 0).op(Let_DF, 0, positiveNaN).op(Let_DF, 1, negativeNaN);
+    p.op(c.op, 2, 0, c.c).op(Put_MD, 256, 2).op(Lev_III);
+    VmOutcome o = VmProgram_run(p, {0, 0});
+    uint64_t bits = (uint64_t)(uint32_t)o.args[0] | (uint64_t)(uint32_t)o.args[1] << 32;
+    EXPECT_EQ(bits, c.expect) << c.what;
+  }
+}
+
 // Code after a label that no jump names and no path reaches is proven
 // with any frame until its Ent: it may name any register at all.
 TEST(VmJit, WildWordsInCodeThatNeverRuns) {
