@@ -7,9 +7,9 @@
 // words): a byte picks the opcode, and each operand word takes bytes as the
 // opcode list says what it is, nearly always inside the frame; programs
 // that are not proven (code that no path reaches can leave an Ent
-// unplaced) are left out. Every label a jump names is defined; label 8 is a routine. After
-// the body the registers are stored in the argument words, which the run
-// copies back.
+// unplaced) are left out. Every label a jump names is defined; label 8 is
+// a routine with a frame of another size. After the body the registers
+// are stored in the argument words, which the run copies back.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,9 +108,9 @@ std::vector<int32_t> program(Bytes in) {
   for (int32_t r = 0; r < INTS; r++) w.insert(w.end(), {Put_MR, 256 + r, r, 0});
   for (int32_t d = 0; d < DOUBLES; d++) w.insert(w.end(), {Put_MD, 256 + INTS + 2 * d, d, 0});
   w.insert(w.end(), {Lev_III, 0, 0, 0});
-  // The routine: its own frame, a result in the caller's local word 0.
-  w.insert(w.end(), {Lbl_T, ROUTINE, 0, 0});
-  ent(w);
+  // The routine: a frame of its own size, a result in the caller's local
+  // word 0.
+  w.insert(w.end(), {Lbl_T, ROUTINE, 0, 0, Ent_III, 3, 1, 5, 0, 0, 0, 0});
   w.insert(w.end(), {Get_RM, 1, 256, 0, Add_RRI, 0, 1, 7, Put_MR, 256, 0, 0, Lev_III, 0, 0, 0});
   return w;
 }
