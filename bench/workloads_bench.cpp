@@ -3,12 +3,13 @@
 // trial-division prime count, a 16.16 oscillator), run by orka with and
 // without its native code (jit:0) and, where they are installed, the same
 // programs in Lua 5.4, LuaJIT (interpreter and JIT) and C (tcc, gcc -O0,
-// gcc -O2). Every figure is the best processor time of a few runs, all
-// measured in this one run; a ratio is the peer's time divided by orka's,
-// so a ratio below 1 means the peer is faster.
+// gcc -O2). Every figure is the best processor time of a few rounds in
+// which the commands of a workload take turns, all measured in this run;
+// a ratio is the peer's time divided by orka's, so a ratio below 1 means
+// the peer is faster.
 //
-// Usage: workloads_bench [runs] [other orka binary]
-//   runs: best of this many runs (default 3).
+// Usage: workloads_bench [rounds] [other orka binary]
+//   rounds: the best of this many (default 3).
 //   other orka binary: also timed (with its default words), e.g. an older
 //   build, to show a change's effect.
 #include <cstdio>
@@ -49,13 +50,18 @@ std::string output(const std::vector<std::string> &args) {
   return out;
 }
 
-double best(const std::vector<std::string> &args, int runs) {
-  double b = -1;
-  for (int i = 0; i < runs; i++) {
-    BenchRun r = Bench_runOnce(args);
-    if (r.status != 0) return -1;
-    if (b < 0 || r.seconds < b) b = r.seconds;
-  }
+// The best time of each command over runs rounds, the commands taking
+// turns within a round so that a change in the machine's load meets them
+// all alike; -1 for a command that fails.
+std::vector<double> best(const std::vector<std::vector<std::string>> &commands, int runs) {
+  std::vector<double> b(commands.size(), -2);
+  for (int i = 0; i < runs; i++)
+    for (size_t k = 0; k < commands.size(); k++) {
+      if (b[k] == -1) continue;
+      BenchRun r = Bench_runOnce(commands[k]);
+      if (r.status != 0) b[k] = -1;
+      else if (b[k] < 0 || r.seconds < b[k]) b[k] = r.seconds;
+    }
   return b;
 }
 
@@ -94,7 +100,7 @@ int main(int argc, char **argv) {
       {"primes", "work/primes.c", "work/primes.lua"},
       {"fixosc", "work/fixosc.c", "work/fixosc.lua"},
   };
-  std::printf("best of %d runs, processor seconds; ratios: peer time / orka time\n", runs);
+  std::printf("best of %d rounds, processor seconds; ratios: peer time / orka time\n", runs);
   std::printf("%-8s %8s %8s %8s  %-s\n", "work", "jit:0", "default", other.empty() ? "" : "other",
               "lua5.4  luajit-joff  luajit  tcc  gcc-O0  gcc-O2  (vs jit:0 | vs default)");
   for (const Work &w : works) {
@@ -103,8 +109,6 @@ int main(int argc, char **argv) {
     std::vector<std::string> interp = orka;
     interp.push_back("jit:0");
     std::string expect = output(orka);
-    double ti = best(interp, runs), tj = best(orka, runs), to = -1;
-    if (!other.empty()) to = best({other, "clang:1", "src:" + src}, runs);
     if (output(interp) != expect) std::printf("  %s: jit:0 prints something else!\n", w.name);
     std::vector<Peer> peers;
     if (!lua.empty()) peers.push_back({"lua5.4", {lua, luaSrc}});
@@ -118,13 +122,20 @@ int main(int argc, char **argv) {
       std::string cmd = gcc + " " + opt + " -fwrapv -o " + exe + " " + cpath;
       if (std::system(cmd.c_str()) == 0) peers.push_back({std::string("gcc ") + opt, {exe}});
     }
+    std::vector<std::vector<std::string>> commands = {interp, orka};
+    if (!other.empty()) commands.push_back({other, "clang:1", "src:" + src});
+    for (const Peer &p : peers) commands.push_back(p.args);
+    std::vector<double> t = best(commands, runs);
+    double ti = t[0], tj = t[1];
+    size_t first = other.empty() ? 2 : 3;
     std::printf("%-8s %8.3f %8.3f", w.name, ti, tj);
-    if (to >= 0) std::printf(" %8.3f", to);
+    if (!other.empty()) std::printf(" %8.3f", t[2]);
     std::printf("\n");
-    for (const Peer &p : peers) {
-      double t = best(p.args, runs);
+    for (size_t k = 0; k < peers.size(); k++) {
+      const Peer &p = peers[k];
+      double tp = t[first + k];
       std::string got = output(p.args);
-      std::printf("    %-14s %8.3f s  %5.2f | %5.2f%s\n", p.label.c_str(), t, t / ti, t / tj,
+      std::printf("    %-14s %8.3f s  %5.2f | %5.2f%s\n", p.label.c_str(), tp, tp / ti, tp / tj,
                   got == expect ? "" : "  (prints something else!)");
     }
     std::fflush(stdout);
