@@ -80,6 +80,19 @@ for i in "${!pids[@]}"; do
   if [ "$rc" -ne 0 ] || [ "$artifacts" -gt 0 ]; then
     echo "FAIL $t (status $rc, $artifacts artifact(s)); see $log"
     grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -5 | sed 's/^/    /'
+    # The runs above hide the target's own standard error (its messages
+    # would fill the log), and with it the line that says why a run
+    # stopped. Run each finding once more with standard error kept, and
+    # show the input itself, so that a failure seen only here can be
+    # reproduced elsewhere.
+    for a in "$out/$name/artifacts"/*; do
+      [ -f "$a" ] || continue
+      case $(basename "$a") in slow-unit-*|*.replay) continue ;; esac
+      (cd "$out/$name" && timeout 120 "$root/build-fuzz/$t" -runs=1 "$a") >"$a.replay" 2>&1 </dev/null || true
+      echo "    input $(basename "$a"):"
+      python3 -c 'import sys; print(repr(open(sys.argv[1], "rb").read()[:2000]))' "$a" | sed 's/^/      /'
+      grep -vE '^(INFO|MERGE|Executed|\*\*\*)|Running [0-9]+ inputs' "$a.replay" | grep -v '^$' | head -25 | sed 's/^/      /'
+    done
     status=1
   else
     echo "ok   $t: ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?}, $slow slow input(s)"
