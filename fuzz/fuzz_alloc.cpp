@@ -17,6 +17,7 @@
 
 int64_t fuzzFatalCount;
 char fuzzFatalMessage[256];
+bool fuzzOverLimit;
 
 namespace {
 
@@ -69,10 +70,19 @@ void freeHook(const volatile void *p) { untrack(p); }
 // reserves 1 MiB at a time, so the bound leaves room for the headers.
 const int64_t kRunBlockLimit = 4 << 20;
 
+// Only the fuzz build has this bound, and two ways of doing the same work
+// may well grow their buffers differently (one doubles a line's buffer past
+// it, the other makes a fresh one of the exact size), so a run that meets
+// it is marked: it says nothing about the program.
+[[noreturn]] void overLimit(const char *who, int64_t sz) {
+  fuzzOverLimit = true;
+  fatal("%s: out of memory: sz=%d", who, (int)sz);
+}
+
 }  // namespace
 
 void *malloc_(int64_t sz) {
-  if (fatalJump && sz > kRunBlockLimit) fatal("malloc_: out of memory: sz=%d", (int)sz);
+  if (fatalJump && sz > kRunBlockLimit) overLimit("malloc_", sz);
   void *p = sz >= 0 && sz <= INT32_MAX ? std::malloc(sz ? (size_t)sz : 1) : nullptr;
   if (!p) fatal("malloc_: out of memory: sz=%d", (int)sz);
   track(p);
@@ -81,7 +91,7 @@ void *malloc_(int64_t sz) {
 
 void *realloc_(void *block, int64_t sz0, int64_t sz1) {
   (void)sz0;
-  if (fatalJump && sz1 > kRunBlockLimit) fatal("realloc_: out of memory: sz1=%d", (int)sz1);
+  if (fatalJump && sz1 > kRunBlockLimit) overLimit("realloc_", sz1);
   void *p = sz1 >= 0 && sz1 <= INT32_MAX ? std::realloc(block, sz1 ? (size_t)sz1 : 1) : nullptr;
   if (!p) fatal("realloc_: out of memory: sz1=%d", (int)sz1);
   // The allocator's free hook does not see the block that realloc retires.
@@ -118,6 +128,7 @@ int Fuzz_run(void (*body)(void *), void *data) {
   }
   gen++;
   used = 0;
+  fuzzOverLimit = false;
   overflow = false;
   tracking = true;
   jmp_buf jump;

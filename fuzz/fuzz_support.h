@@ -16,6 +16,11 @@ int Fuzz_run(void (*body)(void *), void *data);
 extern int64_t fuzzFatalCount;
 extern char fuzzFatalMessage[256];
 
+// Set when the last run was abandoned because it asked for a block larger
+// than the fuzz build allows a run (4 MiB), a bound the program itself does
+// not have: such a run cannot be compared with another.
+extern bool fuzzOverLimit;
+
 // A Buf holding exactly the fuzzer's bytes (no spare capacity after them),
 // so that reading one byte past the end is caught by the address checker.
 // Release with Buf_free.

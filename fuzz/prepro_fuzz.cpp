@@ -2,7 +2,8 @@
 // immediate text "imm<f>:" followed by the fuzzer's bytes, in output mode 1
 // (line markers) and in mode 2 (plain text). Each run is made twice, on the
 // fast path and with the full rescan of every rewritten line; the two must
-// give the same text, or stop with the same message. The process works in
+// give the same text, or stop with the same message (unless one of them
+// outgrew the fuzz build's bound on a block). The process works in
 // an empty folder, and the settings name no search folder, so an #include
 // of a relative name finds nothing.
 #include <cstdio>
@@ -45,7 +46,7 @@ void body(void *p) {
 
 struct Result {
   std::string out, fatal;
-  bool stopped;
+  bool stopped, overLimit;
 };
 
 Result runPath(const uint8_t *data, size_t size, PreproMode mode, bool fullRescan) {
@@ -53,7 +54,8 @@ Result runPath(const uint8_t *data, size_t size, PreproMode mode, bool fullResca
   prepro.fullRescan = fullRescan;
   int stopped = Fuzz_run(body, &in);
   prepro.fullRescan = false;
-  return {in.out, stopped ? std::string(fuzzFatalMessage) : std::string(), stopped != 0};
+  return {in.out, stopped ? std::string(fuzzFatalMessage) : std::string(), stopped != 0,
+          stopped && fuzzOverLimit};
 }
 
 }  // namespace
@@ -70,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (PreproMode mode : {PREPRO_MARKED, PREPRO_PLAIN}) {
     Result fast = runPath(data, size, mode, false);
     Result full = runPath(data, size, mode, true);
+    if (fast.overLimit || full.overLimit) continue;
     if (fast.stopped != full.stopped || fast.fatal != full.fatal ||
         (!fast.stopped && fast.out != full.out)) {
       std::fprintf(stderr, "the fast path and the full rescan differ (mode %d)\n", (int)mode);
