@@ -134,6 +134,24 @@ CcValue nativeCall(Compiler *c, const CcTok &name) {
   return ok ? CcValue{"tmp0", nullptr, 0} : none;
 }
 
+// An argument that is an array's name alone: it is read, and its operand
+// (the register with its number, or the number itself) returned; otherwise
+// nothing is read and nullptr returned.
+const char *arrayArgument(Compiler *c, const CcTok &at) {
+  if (!CcOut_isIdentifier(at)) return nullptr;
+  CcVar *v = CcNames_lookup(c, at);
+  if (!v || !v->arraySize) return nullptr;
+  const char *pos = c->lexer->pos;
+  CcTok saved = c->state->last, before = c->state->beforeLast;
+  CcOut_next(c);
+  CcTok after = CcOut_peek(c);
+  if (CcOut_isPunct(after, ',') || CcOut_isPunct(after, ')')) return v->arrayOperand;
+  c->lexer->pos = pos;
+  c->state->last = saved;
+  c->state->beforeLast = before;
+  return nullptr;
+}
+
 // A call of a function of the program: the arguments are computed first
 // (a native call's value is kept from the next one), then stored in the
 // caller's local words 0, 1, ..., which are the callee's words 256, 257,
@@ -149,6 +167,31 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
   } else {
     for (;;) {
       CcTok at = CcOut_peek(c);
+      bool wantArray = count < f->params && f->paramKinds[count] == 'a';
+      const char *array = arrayArgument(c, at);
+      if (array || wantArray) {
+        // An array is passed by its number; an int does not stand for one.
+        if (!array) {
+          CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+          if (!arg.name) { ok = false; break; }
+          if (!(arg.flags & CC_UNKNOWN))
+            CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' must be an array of ints",
+                         (int)count + 1, (int)name.len, name.p);
+          array = arg.name;
+        } else if (!wantArray) {
+          CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' is an int, but '%.*s' is an array",
+                       (int)count + 1, (int)name.len, name.p, (int)at.len, at.p);
+        }
+        Buf_append(&args, &array, sizeof array);
+        count++;
+        CcTok sep = CcOut_next(c);
+        if (CcOut_isPunct(sep, ',')) continue;
+        if (CcOut_isPunct(sep, ')')) break;
+        CcOut_back(c, sep);
+        CcOut_failAt(c, sep, "expected ',' or ')' in the arguments of '%.*s'", (int)name.len, name.p);
+        ok = false;
+        break;
+      }
       CcValue arg = parseExpr(c, COMPILER_CLAUSE);
       if (!arg.name) { ok = false; break; }
       const char *k = arg.name;
@@ -219,7 +262,8 @@ CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
   const char *index = idx.name;
   if (idx.flags & CC_CONST) {
     long long k = std::strtoll(index + 5, nullptr, 0);
-    if (k < 0 || k >= v->arraySize)
+    // An array parameter's count is only known at run time.
+    if (v->arraySize != CC_ARRAY_PARAM && (k < 0 || k >= v->arraySize))
       CcOut_report(c, DIAG_ERROR, open.p, "index %d is outside '%.*s', which has %d elements",
                    k > 2147483647 ? 2147483647 : (int)k, (int)name.len, name.p, (int)v->arraySize);
   } else if (std::strcmp(index, "tmp0") == 0) {

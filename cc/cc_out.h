@@ -23,9 +23,10 @@ struct CcVar {
   int32_t reg;
   const char *declPos;
   int32_t global;  // a global variable: its element of array 0 (from 1); else 0
-  // An array of ints: its element count, and the operand that names it (its
-  // register, or "CInt:k" for a global array, array k of the outermost
-  // frame).
+  // An array of ints: its element count (CC_ARRAY_PARAM for a parameter,
+  // whose count only the caller's array knows), and the operand that names
+  // it (its register, or "CInt:k" for a global array, array k of the
+  // outermost frame).
   int32_t arraySize;
   const char *arrayOperand;
 };
@@ -37,12 +38,18 @@ struct CcFunc {
   const char *name;
   int32_t nameLen;
   int32_t params;
+  // One byte per parameter (pool): 'i' an int, 'a' an array of ints, which
+  // the caller passes by its number.
+  const char *paramKinds;
   int32_t hasBody;
   int32_t isVoid;
   int32_t label;
   int32_t bodySeen;  // its body has been translated
   const char *declPos;
 };
+
+// The element count of an array parameter: the array is the caller's.
+enum { CC_ARRAY_PARAM = -1 };
 
 struct CcGlobalInit {
   const char *p;  // the declaration

@@ -611,7 +611,7 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   if (CcNames_isNative(name.p, name.len) || CcOut_isWord(name, "Mul64Shr_RRRI"))
     CcOut_report(c, DIAG_ERROR, name.p, "'%.*s' is reserved: it names a native function",
                  (int)name.len, name.p);
-  Buf params = Buf_empty;
+  Buf params = Buf_empty, kinds = Buf_empty;
   CcTok t = CcOut_next(c);
   if (CcOut_isWord(t, "void") && CcOut_isPunct(CcOut_peek(c), ')')) t = CcOut_next(c);
   bool ok = true;
@@ -630,6 +630,19 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
       }
       Buf_append(&params, &p, sizeof p);
       CcTok sep = CcOut_next(c);
+      bool array = CcOut_isPunct(sep, '[');
+      if (array) {
+        // int a[] or int a[N]: the caller's array, whatever N says.
+        CcTok n = CcOut_next(c);
+        if (n.cls == CLS_WORD && n.p[0] >= '0' && n.p[0] <= '9') n = CcOut_next(c);
+        if (!CcOut_isPunct(n, ']')) {
+          CcOut_failAt(c, n, "expected ']' after the array parameter '%.*s'", (int)p.len, p.p);
+          ok = false;
+          break;
+        }
+        sep = CcOut_next(c);
+      }
+      Buf_append(&kinds, array ? "a" : "i", 1);
       if (CcOut_isPunct(sep, ')')) break;
       if (!CcOut_isPunct(sep, ',')) {
         CcOut_failAt(c, sep, "expected ',' or ')' after a parameter");
@@ -648,13 +661,16 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcOut_fail(c, name.p, "main takes no parameters here: write 'int main(void)'");
     ok = false;
   }
-  if (ok && (count != f->params || (f->isVoid != 0) != isVoid)) {
+  bool sameKinds = Buf_len(kinds) == (int32_t)std::strlen(f->paramKinds) &&
+                   std::memcmp(kinds, f->paramKinds, (size_t)Buf_len(kinds)) == 0;
+  if (ok && (count != f->params || (f->isVoid != 0) != isVoid || !sameKinds)) {
     CcOut_report(c, DIAG_ERROR, name.p, "conflicting types for '%.*s'", (int)name.len, name.p);
     CcOut_report(c, DIAG_NOTE, f->declPos, "the first declaration is here");
   }
   CcTok brace = ok ? CcOut_next(c) : CcTok{};
   if (ok && CcOut_isPunct(brace, ';')) {
     Buf_free(&params);
+    Buf_free(&kinds);
     statementEnd(c, brace.p);
     return;
   }
@@ -666,6 +682,7 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   }
   if (!ok) {
     Buf_free(&params);
+    Buf_free(&kinds);
     return;
   }
   if (f->bodySeen) {
@@ -685,9 +702,15 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcTok p = ((CcTok *)params)[i];
     CcVar *v = CcNames_declare(c, p);
     if (!v) break;
+    if (kinds[i] == 'a') {
+      // Its register holds the number of the caller's array.
+      v->arraySize = CC_ARRAY_PARAM;
+      v->arrayOperand = v->spelling;
+    }
     CcOut_emit(c, "orka_Get(%s, CInt:%d);\n", v->spelling, 256 + (int)i);
   }
   Buf_free(&params);
+  Buf_free(&kinds);
 }
 
 // The first look at the program: every "int name(" or "void name(" outside
@@ -709,18 +732,27 @@ void findFunctions(Compiler *c) {
         CcOut_isPunct(CcOut_peek(c), '(')) {
       CcOut_next(c);
       int32_t parens = 1, params = 0;
-      bool any = false, onlyVoid = true;
+      bool any = false, onlyVoid = true, array = false;
+      Buf kinds = Buf_empty;  // 'a' for a parameter with "[", else 'i'
       CcTok u = {nullptr, 0, 0, 0};
       while (parens > 0) {
         u = CcOut_next(c);
         if (CcOut_isEnd(u) || u.len == 0) break;
         if (CcOut_isPunct(u, '(')) parens++;
         if (CcOut_isPunct(u, ')') && --parens == 0) break;
-        if (parens == 1 && CcOut_isPunct(u, ',')) params++;
+        if (parens == 1 && CcOut_isPunct(u, ',')) {
+          params++;
+          Buf_append(&kinds, array ? "a" : "i", 1);
+          array = false;
+        }
+        if (parens == 1 && CcOut_isPunct(u, '[')) array = true;
         any = true;
         if (!CcOut_isWord(u, "void")) onlyVoid = false;
       }
-      if (any && !onlyVoid) params++;
+      if (any && !onlyVoid) {
+        params++;
+        Buf_append(&kinds, array ? "a" : "i", 1);
+      }
       bool body = CcOut_isPunct(CcOut_peek(c), '{');
       CcFunc *f = CcNames_function(c, t);
       if (!f) {
@@ -729,6 +761,7 @@ void findFunctions(Compiler *c) {
         nf.name = t.p;
         nf.nameLen = t.len;
         nf.params = params;
+        nf.paramKinds = CcOut_copy(c, "", kinds, Buf_len(kinds));
         nf.isVoid = CcOut_isWord(prev, "void");
         nf.declPos = t.p;
         Buf_append(&s->funcs, &nf, sizeof nf);
@@ -736,6 +769,7 @@ void findFunctions(Compiler *c) {
         if (!CcOut_isWord(t, "main")) s->hasFuncs = 1;
       }
       if (body) f->hasBody = 1;
+      Buf_free(&kinds);
       prev = u;
       continue;
     }
