@@ -177,7 +177,19 @@ const char *CcNames_newTemp(Compiler *c, const char *at) {
   return Compiler_newTemp(c);
 }
 
-CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
+namespace {
+CcVar *declare(Compiler *c, const CcTok &tok, const char *named);
+}
+
+CcVar *CcNames_declare(Compiler *c, const CcTok &tok) { return declare(c, tok, nullptr); }
+
+CcVar *CcNames_declareNamed(Compiler *c, const CcTok &tok, const char *spelling) {
+  return declare(c, tok, spelling);
+}
+
+namespace {
+
+CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
   CompilerState *s = c->state;
   if (!CcOut_isIdentifier(tok)) {
     CcOut_fail(c, tok.p, "expected a variable name");
@@ -202,7 +214,7 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
     CcOut_report(c, DIAG_ERROR, tok.p, "'%.*s' is already the name of a label", (int)tok.len, tok.p);
     CcOut_report(c, DIAG_NOTE, e->labelPos, "the label is here");
   }
-  if (s->nextReg + c->tempCount + 1 > COMPILER_REGISTERS) {
+  if (!named && s->nextReg + c->tempCount + 1 > COMPILER_REGISTERS) {
     CcOut_fail(c, tok.p, "out of registers: the variables and temporaries here need more than %d",
                COMPILER_REGISTERS);
     return nullptr;
@@ -214,6 +226,15 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
   v.global = 0;
   v.arraySize = 0;
   v.arrayOperand = nullptr;
+  if (named) {
+    CcOut_markNew(c);
+    v.reg = -1;
+    v.spelling = named;
+    if (e->declCount == 0) e->varPos = tok.p;
+    e->declCount++;
+    Buf_append(&s->vars, &v, sizeof v);
+    return varAt(c, CcNames_varCount(c) - 1);
+  }
   if (s->hasFuncs && s->func < 0) {
     // Outside the functions: an element of array 0, no register.
     CcOut_markNew(c);
@@ -225,6 +246,7 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
     return varAt(c, CcNames_varCount(c) - 1);
   }
   v.reg = s->nextReg++;
+  if (s->nextReg > s->peakRegs) s->peakRegs = s->nextReg;
   if (e->declCount == 0) {
     v.spelling = CcOut_copy(c, "", tok.p, tok.len);
     e->varPos = tok.p;
@@ -250,6 +272,8 @@ CcVar *CcNames_declare(Compiler *c, const CcTok &tok) {
   Buf_append(&s->vars, &v, sizeof v);
   return varAt(c, CcNames_varCount(c) - 1);
 }
+
+}  // namespace
 
 CcFunc *CcNames_function(Compiler *c, const CcTok &tok) {
   int32_t n = Buf_len(c->state->funcs) / (int32_t)sizeof(CcFunc);

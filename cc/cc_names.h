@@ -15,6 +15,10 @@ void CcNames_free(Compiler *c);
 // repeated name; returns the variable, or nullptr when the translation
 // stopped.
 CcVar *CcNames_declare(Compiler *c, const CcTok &tok);
+// Declares an array that holds no register of its block: its operand is
+// spelling, a name the caller defines (an array of an inner block, made when
+// its function is entered). Reports like CcNames_declare.
+CcVar *CcNames_declareNamed(Compiler *c, const CcTok &tok, const char *spelling);
 // The visible variable named by tok, or nullptr (nothing is reported).
 CcVar *CcNames_lookup(Compiler *c, const CcTok &tok);
 // Reports tok, an identifier that names no visible variable.

@@ -51,6 +51,16 @@ struct CcFunc {
 // The element count of an array parameter: the array is the caller's.
 enum { CC_ARRAY_PARAM = -1 };
 
+// An array of an inner block: made once when its function (or the program
+// without functions) starts, into a register above every variable and below
+// every temporary of the function, and zeroed or given its values each time
+// its declaration is reached.
+struct CcInnerArray {
+  const char *spelling;  // "orka_a<k>", defined as its register at the end
+  int32_t size;
+  const char *declPos;
+};
+
 struct CcGlobalInit {
   const char *p;  // the declaration
   int32_t array;  // 0 for the globals, or a global array's number
@@ -114,6 +124,15 @@ struct CompilerState {
   int32_t newMark;      // where the element count of array 0 is written in *out
   Buf globalInits;      // CcGlobalInit records
   Buf globalArrays;     // the element count of global array 1, 2, ... (int32 each)
+
+  // The arrays of inner blocks of the function being translated (or of the
+  // program without functions), made where arrayMark lies in *out once the
+  // function is over; and the most registers its variables and the
+  // temporaries of one statement took, which decide their registers.
+  Buf innerArrays;      // CcInnerArray records
+  int32_t innerArrayCount;  // arrays of inner blocks so far in the program
+  int32_t arrayMark, arrayOriginMark;
+  int32_t peakRegs, peakTemps;
 
 };
 

@@ -112,6 +112,7 @@ void closePending(Compiler *c, const char *at) {
 }
 
 void bodyStart(Compiler *c, Compiler_Loop *lp);
+void makeInnerArrays(Compiler *c);
 // The end of a function's body: its returns jump here, and its frame is
 // left. Its Ent_III gets the local words its calls needed.
 void closeFunction(Compiler *c, const char *at) {
@@ -119,6 +120,7 @@ void closeFunction(Compiler *c, const char *at) {
   CcOut_from(c, at);
   CcOut_label(c, s->funcEnd);
   CcOut_emit(c, "Lev_III(0,0,0);\n");
+  makeInnerArrays(c);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%3d", (int)s->funcLocals);
   std::memcpy(*c->out + s->entMark, digits, 3);
@@ -350,6 +352,74 @@ const char *globalNumber(Compiler *c, const char *at) {
   return value;
 }
 
+// Whether a declaration here is in a block inside a function (or inside
+// the program without functions), not in its outermost one.
+bool inInnerBlock(Compiler *c) {
+  CompilerState *s = c->state;
+  if (s->hasFuncs && s->func < 0) return false;
+  Compiler_Loop *lp = innermost(c);
+  return lp && lp->type != LOOP_FUNC && lp->type != LOOP_MAIN;
+}
+
+// Sets the elements from to size - 1 of the array named by operand to 0:
+// a store each for a few, else a loop that counts down.
+bool zeroFrom(Compiler *c, const char *at, const char *operand, int32_t from, int32_t size) {
+  CcOut_from(c, at);
+  if (size - from <= 4) {
+    for (int32_t i = from; i < size; i++) CcOut_emit(c, "StI(%s, CInt:%d, CInt:0);\n", operand, (int)i);
+    return true;
+  }
+  const char *t = CcNames_newTemp(c, at);
+  if (!t) return false;
+  int32_t loop = CcOut_newLabels(c, 1);
+  CcOut_emit(c, "Let(%s, CInt:%d);\n", t, (int)size);
+  CcOut_label(c, loop);
+  CcOut_emit(c, "Sub(%s, %s, CInt:1);\nStI(%s, %s, CInt:0);\nJne(%s, CInt:%d, Txt:LT%04d);\n", t, t,
+             operand, t, t, (int)from, (int)loop);
+  return true;
+}
+
+// The arrays of the inner blocks of the function just translated: their
+// registers lie above every register its variables took and below its
+// temporaries, and they are made where the function starts.
+void makeInnerArrays(Compiler *c) {
+  CompilerState *s = c->state;
+  int32_t n = Buf_len(s->innerArrays) / (int32_t)sizeof(CcInnerArray);
+  if (n == 0) return;
+  CcInnerArray *arrays = (CcInnerArray *)s->innerArrays;
+  // tmp0 holds every native call's value, so it counts as taken.
+  int32_t temps = s->peakTemps > 1 ? s->peakTemps : 1;
+  if (s->peakRegs + n + temps > COMPILER_REGISTERS) {
+    CcOut_report(c, DIAG_ERROR, arrays[0].declPos,
+                 "out of registers: the variables, temporaries and arrays of inner blocks here need "
+                 "more than %d", COMPILER_REGISTERS);
+    Buf_truncate(&s->innerArrays, 0);
+    return;
+  }
+  Buf text = Buf_empty, origins = Buf_empty;
+  for (int32_t i = 0; i < n; i++) {
+    Buf_printf(&c->labelDefs, "#define %s Int:%d\n", arrays[i].spelling, (int)(s->peakRegs + i));
+    Buf_printf(&text, "NewI(%s, CInt:%d);\n", arrays[i].spelling, (int)arrays[i].size);
+    int32_t origin = CcOut_lineOf(c, arrays[i].declPos);
+    Buf_append(&origins, &origin, sizeof origin);
+  }
+  Buf_splice(c->out, s->arrayMark, 0, text, Buf_len(text));
+  Buf_splice(s->origins, s->arrayOriginMark, 0, origins, Buf_len(origins));
+  Buf_free(&text);
+  Buf_free(&origins);
+  Buf_truncate(&s->innerArrays, 0);
+}
+
+// Where the function that starts now makes the arrays of its inner blocks.
+void startInnerArrays(Compiler *c) {
+  CompilerState *s = c->state;
+  s->arrayMark = Buf_len(*c->out);
+  s->arrayOriginMark = Buf_len(*s->origins);
+  s->peakRegs = s->nextReg;
+  s->peakTemps = 0;
+  Buf_truncate(&s->innerArrays, 0);
+}
+
 // int a[10], b[] = {1, 2, 3}, c[4] = {5}: after the name and the "[". An
 // array of a function (or of the program without functions) is made where
 // it is declared, into its register, which keeps the array's number; it
@@ -359,11 +429,8 @@ const char *globalNumber(Compiler *c, const char *at) {
 bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
   CompilerState *s = c->state;
   CcOut_markNew(c);
-  Compiler_Loop *lp = innermost(c);
-  if (lp && lp->type != LOOP_FUNC && lp->type != LOOP_MAIN) {
-    CcOut_fail(c, name.p, "an array can only be declared in the outermost block of a function");
-    return false;
-  }
+  // An array of an inner block exists already: its values are stored again.
+  bool inner = v->reg < 0 && !v->global;
   int64_t size = -1;
   CcTok t = CcOut_next(c);
   if (!CcOut_isPunct(t, ']')) {
@@ -423,7 +490,7 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
         }
       }
       CcOut_from(c, name.p);
-      CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+      if (!inner) CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
     }
     int32_t count = 0;
     if (CcOut_isPunct(CcOut_peek(c), '}')) {
@@ -442,7 +509,7 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
         if (size >= 0 && count >= size) {
           CcOut_report(c, DIAG_ERROR, at.p, "more values than the %d elements of '%.*s'", (int)size,
                        (int)name.len, name.p);
-        } else if (!global && std::strcmp(value, "CInt:0") != 0) {
+        } else if (!global && (inner || std::strcmp(value, "CInt:0") != 0)) {
           CcOut_from(c, at.p);
           CcOut_emit(c, "StI(%s, CInt:%d, %s);\n", v->spelling, (int)count, value);
         }
@@ -466,9 +533,16 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
   } else if (size < 0) {
     CcOut_failAfterLast(c, "the array '%.*s' needs a size or values", (int)name.len, name.p);
     ok = false;
-  } else if (!global) {
+  } else if (!global && !inner) {
     CcOut_from(c, name.p);
     CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+  }
+  if (ok && inner) {
+    int32_t given = Buf_len(values) / (int32_t)sizeof(const char *);
+    if (!zeroFrom(c, name.p, v->spelling, given < size ? given : (int32_t)size, (int32_t)size))
+      ok = false;
+    CcInnerArray ia = {v->spelling, (int32_t)size, name.p};
+    Buf_append(&s->innerArrays, &ia, sizeof ia);
   }
   v->arraySize = (int32_t)size;
   if (ok && global) {
@@ -504,7 +578,14 @@ bool declarators(Compiler *c) {
       CcOut_failAfterLast(c, "expected a variable name");
       return false;
     }
-    CcVar *v = CcNames_declare(c, name);
+    CcVar *v;
+    if (CcOut_isPunct(CcOut_peek(c), '[') && inInnerBlock(c)) {
+      char spelling[24];
+      int n = std::snprintf(spelling, sizeof spelling, "orka_a%d", (int)c->state->innerArrayCount++);
+      v = CcNames_declareNamed(c, name, CcOut_copy(c, "", spelling, n));
+    } else {
+      v = CcNames_declare(c, name);
+    }
     if (!v) return false;
     CcTok t = CcOut_next(c);
     if (CcOut_isPunct(t, '[')) {
@@ -711,6 +792,7 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   }
   Buf_free(&params);
   Buf_free(&kinds);
+  startInnerArrays(c);
 }
 
 // The first look at the program: every "int name(" or "void name(" outside
@@ -1357,6 +1439,7 @@ void statements(Compiler *c) {
   }
   checkEnd(c);
   if (s->stopped) return;
+  if (!s->hasFuncs) makeInnerArrays(c);
   CcNames_checkLabels(c);
   if (s->hasFuncs && s->endLabel >= 0) {
     callMainEnd(c);
@@ -1386,12 +1469,15 @@ void restart(Compiler *c, int32_t outMark) {
   s->afterQuirk = nullptr;
   s->endLabel = -1;
   s->usedNew = s->quirky = s->regsReused = 0;
+  s->innerArrayCount = 0;
+  startInnerArrays(c);
 }
 
 void program(Compiler *c) {
   CompilerState *s = c->state;
   int32_t outMark = Buf_len(*c->out);
   findFunctions(c);
+  startInnerArrays(c);
   if (s->hasFuncs) callMain(c);
   statements(c);
   if (s->stopped || c->errors > 0 || s->usedNew || !(s->quirky || s->regsReused)) {
@@ -1443,6 +1529,7 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->origins = &c->lineOrigins;
   s->endLabel = -1;
   s->quirks = s->lateUses = s->funcs = s->globalInits = s->globalArrays = Buf_empty;
+  s->innerArrays = Buf_empty;
   s->func = -1;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
@@ -1458,7 +1545,7 @@ void Compiler_free(Compiler *c) {
   if (c->state) {
     CcNames_free(c);
     Buf_free4(&c->state->quirks, &c->state->lateUses, &c->state->funcs, &c->state->globalInits);
-    Buf_free(&c->state->globalArrays);
+    Buf_free4(&c->state->globalArrays, &c->state->innerArrays, nullptr, nullptr);
     std::free(c->state);
     c->state = nullptr;
   }
@@ -1476,6 +1563,7 @@ const char *Compiler_newTemp(Compiler *c) {
   char name[16];
   int n = std::snprintf(name, sizeof name, "tmp%d", c->tempCount);
   c->tempCount++;
+  if (c->state && c->tempCount > c->state->peakTemps) c->state->peakTemps = c->tempCount;
   return CcOut_copy(c, "", name, n);
 }
 
