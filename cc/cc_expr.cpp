@@ -87,6 +87,7 @@ bool checkNumber(Compiler *c, const CcTok &t) {
 }
 
 CcValue parseExpr(Compiler *c, int level);
+const char *result(Compiler *c, const char *at);
 
 CcValue nativeCall(Compiler *c, const CcTok &name) {
   CcTok open = CcOut_next(c);
@@ -283,8 +284,45 @@ CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
   return r;
 }
 
+// Cos_RR(angle), Sin_RR(angle) and Sqrt_RR(x): the machine's 16.16
+// instructions, as functions of one int that give an int.
+CcValue fixedCall(Compiler *c, const CcTok &name, const char *macro) {
+  CcTok open = CcOut_next(c);
+  if (!CcOut_isPunct(open, '(')) {
+    CcOut_back(c, open);
+    CcOut_fail(c, name.p, "%s is a function of one int: call it as in '%s(x)'", macro, macro);
+    return none;
+  }
+  CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+  if (!arg.name) return none;
+  CcTok close = CcOut_next(c);
+  if (!CcOut_isPunct(close, ')')) {
+    CcOut_back(c, close);
+    if (CcOut_isPunct(close, ','))
+      CcOut_fail(c, close.p, "too many arguments to '%s': it takes 1", macro);
+    else
+      CcOut_failAt(c, close, "expected ')'");
+    return none;
+  }
+  const char *x = arg.name;
+  if (std::strncmp(x, "CInt:", 5) == 0) {
+    // The instruction reads a register.
+    x = result(c, name.p);
+    if (!x) return none;
+    CcOut_emit(c, "Let(%s, %s);\n", x, arg.name);
+  }
+  const char *t = result(c, name.p);
+  if (!t) return none;
+  CcOut_emit(c, "%s(%s, %s);\n", macro, t, x);
+  return CcValue{t, nullptr, CC_TEMP};
+}
+
 CcValue identifier(Compiler *c, const CcTok &t) {
   if (CcNames_isNative(t.p, t.len)) return nativeCall(c, t);
+  if (const char *macro = CcNames_fixedFunction(t.p, t.len)) {
+    CcOut_markNew(c);
+    return fixedCall(c, t, macro);
+  }
   if (CcOut_isWord(t, "Mul64Shr_RRRI")) {
     CcOut_fail(c, t.p, "Mul64Shr_RRRI has no value: write it as a statement of its own");
     return none;

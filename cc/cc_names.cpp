@@ -75,7 +75,7 @@ const auto &nativeNames = Vm_nativeNames;
 const char *const headerNames[] = {
     "Ent_III", "Lev_III", "Semi", "Lbl_T", "Jmp_T", "Jne", "Let", "Add", "Sub", "Mul", "Div",
     "Mod",     "And",     "Or_",  "Xor",   "Shl",   "Shr", "Clt", "Cle", "Cgt", "Cge", "Ceq",
-    "Cne",     "Put",     "Mul64Shr_RRRI", "NewI", "NewD", "LdI", "LdD", "StI", "StD",
+    "Cne",     "Put",     "Mul64Shr_RRRI", "Cos_RR", "Sin_RR", "Sqrt_RR", "NewI", "NewD", "LdI", "LdD", "StI", "StD",
     "CallNativeV", "Int", "CInt", "Dbl", "Txt", "defRight", "defEnum",
     "defined", "definedx", "ifdef", "ifndef", "elifdef", "elifndef", "__FILE__", "__LINE__",
 };
@@ -131,6 +131,13 @@ bool CcNames_isNative(const char *p, int32_t len) {
   for (const char *n : nativeNames)
     if (is(p, len, n)) return true;
   return false;
+}
+
+const char *CcNames_fixedFunction(const char *p, int32_t len) {
+  static const char *const names[] = {"Cos_RR", "Sin_RR", "Sqrt_RR"};
+  for (const char *n : names)
+    if (is(p, len, n)) return n;
+  return nullptr;
 }
 
 const char *CcNames_reserved(const char *p, int32_t len) {

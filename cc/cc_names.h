@@ -49,6 +49,9 @@ const char *CcNames_reserved(const char *p, int32_t len);
 bool CcNames_isKeyword(const char *p, int32_t len);
 // True for the names of the native functions.
 bool CcNames_isNative(const char *p, int32_t len);
+// The fixed-point function (Cos_RR, Sin_RR, Sqrt_RR) so named, as its
+// instruction macro, or nullptr.
+const char *CcNames_fixedFunction(const char *p, int32_t len);
 
 // The function named by tok, or nullptr.
 CcFunc *CcNames_function(Compiler *c, const CcTok &tok);

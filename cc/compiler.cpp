@@ -689,7 +689,8 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcOut_fail(c, name.p, "expected a function");
     return;
   }
-  if (CcNames_isNative(name.p, name.len) || CcOut_isWord(name, "Mul64Shr_RRRI"))
+  if (CcNames_isNative(name.p, name.len) || CcOut_isWord(name, "Mul64Shr_RRRI") ||
+      CcNames_fixedFunction(name.p, name.len))
     CcOut_report(c, DIAG_ERROR, name.p, "'%.*s' is reserved: it names a native function",
                  (int)name.len, name.p);
   Buf params = Buf_empty, kinds = Buf_empty;

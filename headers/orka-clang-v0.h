@@ -592,3 +592,12 @@
 #endif
 #define orka_Call(L) 47, orka_label(L), 0, 0
 #typedDef orka_Get(Int:, r, CInt:, m) 44, defRight(r, Int:), defRight(m, CInt:), 0
+#if 0
+
+// The 16.16 helpers as functions of orka C: Cos_RR(d, s) and Sin_RR(d, s)
+// set d to the cosine or sine of the angle s (65536 units a turn), and
+// Sqrt_RR(d, s) to the square root of s, in 16.16; d and s are registers.
+#endif
+#typedDef Cos_RR(Int:, d, Int:, s) 30, defRight(d, Int:), defRight(s, Int:), 0
+#typedDef Sin_RR(Int:, d, Int:, s) 31, defRight(d, Int:), defRight(s, Int:), 0
+#typedDef Sqrt_RR(Int:, d, Int:, s) 60, defRight(d, Int:), defRight(s, Int:), 0

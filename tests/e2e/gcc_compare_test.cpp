@@ -1,4 +1,4 @@
-// C programs run by orka (clang mode) and built by gcc (-std=c99 -fwrapv,
+// C programs run by orka (clang mode) and built by gcc (-std=c99 -fwrapv -lm,
 // with headers/orka.h for the natives), whose printed output and exit
 // status must be the same. The programs are the table in
 // tests/gcc/programs.table (each begins with a line "=== name", and the
@@ -94,7 +94,7 @@ TEST_P(GccCompare, SameOutput) {
   // orka.h comes from headers/ through -iquote, which leaves <stdio.h> and
   // the other system headers to gcc.
   int built = shell("cd '" + d + "' && gcc -std=c99 -fwrapv -w -iquote '" + headers +
-                    "' prog.c -o prog > gcc.log 2>&1");
+                    "' prog.c -o prog -lm > gcc.log 2>&1");
   ASSERT_EQ(built, 0) << readFile(dir / "gcc.log");
   int gccStatus = shell("cd '" + d + "' && ./prog > gcc.out 2> gcc.err");
   RunResult r = Orka_run({"clang:1", "src:prog.c"}, {{"prog.c", p.source}});
