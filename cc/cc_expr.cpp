@@ -5,9 +5,13 @@
 // temporaries come before the result's.
 #include "cc/cc_expr.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/text.h"
 #include "cc/cc_names.h"
@@ -63,7 +67,7 @@ bool checkNumber(Compiler *c, const CcTok &t) {
     if (*r == '.' || (base != 16 && (*r == 'e' || *r == 'E')) || (base == 16 && (*r == 'p' || *r == 'P')))
       floating = true;
   if (floating) {
-    CcOut_fail(c, t.p, "floating-point constants are not supported");
+    CcOut_fail(c, t.p, "invalid number '%.*s'", (int)t.len, t.p);
     return false;
   }
   bool bad = q == digits && base == 16;
@@ -89,6 +93,45 @@ bool checkNumber(Compiler *c, const CcTok &t) {
 CcValue parseExpr(Compiler *c, int level);
 const char *result(Compiler *c, const char *at);
 
+// A double number loaded into a temporary of its own.
+CcValue doubleConst(Compiler *c, double d, const char *at) {
+  const char *t = CcNames_newDoubleTemp(c, at);
+  if (!t) return none;
+  CcOut_from(c, at);
+  CcOut_emit(c, "Let(%s, %s);\n", t, CcExpr_doubleWords(c, d));
+  CcValue v;
+  v.name = t;
+  v.flags = CC_TEMP | CC_DCONST;
+  v.type = CC_DOUBLE;
+  v.dvalue = d;
+  return v;
+}
+
+// The value of an int constant as the machine reads it ("CInt:0x1F").
+double intConstValue(const char *name) {
+  long long k = std::strtoll(name + 5, nullptr, 0);
+  if (k > 2147483647) k = 2147483647;
+  return (double)k;
+}
+
+// A double register's name with the value 0.0 for a double, or the
+// constant 0 for an int: what a value is compared with for its truth.
+const char *zeroFor(Compiler *c, const CcValue &v, const char *at) {
+  if (v.type != CC_DOUBLE) return "CInt:0";
+  return doubleConst(c, 0.0, at).name;
+}
+
+const char *typeName(const CcValue &v) { return v.type == CC_DOUBLE ? "double" : "int"; }
+
+// A value that is no variable any more (the result of a conversion).
+CcValue valueOf(const char *name, int32_t type, int32_t flags) {
+  CcValue v;
+  v.name = name;
+  v.type = type;
+  v.flags = flags;
+  return v;
+}
+
 CcValue nativeCall(Compiler *c, const CcTok &name) {
   CcTok open = CcOut_next(c);
   if (!CcOut_isPunct(open, '(')) {
@@ -98,6 +141,9 @@ CcValue nativeCall(Compiler *c, const CcTok &name) {
   }
   Buf call = Buf_empty;
   Buf_printf(&call, "%.*s(", (int)name.len, name.p);
+  // With a double among the values, the call passes them with CallNativeV.
+  Buf values = Buf_empty;
+  bool doubles = false;
   int32_t count = 0;
   bool ok = true;
   if (CcOut_isPunct(CcOut_peek(c), ')')) {
@@ -111,10 +157,13 @@ CcValue nativeCall(Compiler *c, const CcTok &name) {
         break;
       }
       CcValue arg = parseExpr(c, COMPILER_CLAUSE);
-      const char *k = arg.name ? CcNames_newTemp(c, at.p) : nullptr;
+      bool dbl = arg.type == CC_DOUBLE;
+      const char *k = !arg.name ? nullptr : dbl ? CcNames_newDoubleTemp(c, at.p) : CcNames_newTemp(c, at.p);
       if (!k) { ok = false; break; }
+      doubles = doubles || dbl;
       CcOut_emit(c, "Let(%s, %s);\n", k, arg.name);
       Buf_printf(&call, "%s,", k);
+      Buf_printf(&values, ", %s", k);
       CcTok sep = CcOut_next(c);
       if (CcOut_isPunct(sep, ',')) continue;
       if (CcOut_isPunct(sep, ')')) break;
@@ -124,13 +173,17 @@ CcValue nativeCall(Compiler *c, const CcTok &name) {
       break;
     }
   }
-  if (ok) {
+  if (ok && doubles) {
+    CcOut_from(c, name.p);
+    CcOut_emit(c, "CallNativeV(%.*s%s);\n", (int)name.len, name.p, values);
+  } else if (ok) {
     int32_t len = Buf_len(call);
     if (call[len - 1] == ',') len--;
     CcOut_from(c, name.p);
     CcOut_emit(c, "%.*s);\n", (int)len, call);
   }
   Buf_free(&call);
+  Buf_free(&values);
   // The natives leave their result in tmp0.
   return ok ? CcValue{"tmp0", nullptr, 0} : none;
 }
@@ -176,12 +229,18 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
           CcValue arg = parseExpr(c, COMPILER_CLAUSE);
           if (!arg.name) { ok = false; break; }
           if (!(arg.flags & CC_UNKNOWN))
-            CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' must be an array of ints",
-                         (int)count + 1, (int)name.len, name.p);
+            CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' must be an array of %s",
+                         (int)count + 1, (int)name.len, name.p,
+                         f->paramTypes && f->paramTypes[count] == 'd' ? "doubles" : "ints");
           array = arg.name;
         } else if (!wantArray) {
           CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' is an int, but '%.*s' is an array",
                        (int)count + 1, (int)name.len, name.p, (int)at.len, at.p);
+        } else if (f->paramTypes && (f->paramTypes[count] == 'd') != (CcNames_lookup(c, at)->type == CC_DOUBLE)) {
+          bool wantDouble = f->paramTypes[count] == 'd';
+          CcOut_report(c, DIAG_ERROR, at.p, "argument %d of '%.*s' must be an array of %s, but '%.*s' is an array of %s",
+                       (int)count + 1, (int)name.len, name.p, wantDouble ? "doubles" : "ints", (int)at.len, at.p,
+                       wantDouble ? "ints" : "doubles");
         }
         Buf_append(&args, &array, sizeof array);
         count++;
@@ -194,6 +253,12 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
         break;
       }
       CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+      if (!arg.name) { ok = false; break; }
+      // Converted to the parameter's type, as by an assignment.
+      if (count < f->params && f->paramTypes && f->paramTypes[count] == 'd' && f->paramKinds[count] != 'a')
+        arg = CcExpr_toDouble(c, arg, at.p);
+      else if (arg.type == CC_DOUBLE)
+        arg = CcExpr_toInt(c, arg, at.p);
       if (!arg.name) { ok = false; break; }
       const char *k = arg.name;
       if (std::strcmp(k, "tmp0") == 0) {
@@ -212,7 +277,7 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
       break;
     }
   }
-  const char *result = ok ? CcNames_newTemp(c, name.p) : nullptr;
+  const char *result = !ok ? nullptr : f->isDouble ? CcNames_newDoubleTemp(c, name.p) : CcNames_newTemp(c, name.p);
   if (!result) {
     Buf_free(&args);
     return none;
@@ -227,18 +292,64 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
     CcOut_report(c, DIAG_ERROR, name.p, "main cannot be called");
   }
   CcOut_from(c, name.p);
-  for (int32_t i = 0; i < count; i++)
-    CcOut_emit(c, "Put(CInt:%d, %s);\n", (int)i, ((const char **)args)[i]);
+  // A double takes two words.
+  int32_t words = 0;
+  for (int32_t i = 0; i < count; i++) {
+    const char *k = ((const char **)args)[i];
+    CcOut_emit(c, "Put(CInt:%d, %s);\n", (int)words, k);
+    words += i < f->params && f->paramTypes && f->paramTypes[i] == 'd' && f->paramKinds[i] != 'a' ? 2 : 1;
+  }
   Buf_free(&args);
   CcOut_emit(c, "orka_Call(%s);\n", CcOut_labelName(c, f->label));
-  // The callee may write its word 256 even with no parameters.
-  int32_t need = count > 1 ? count : 1;
+  // The callee may write its word 256 even with no parameters (and 257
+  // with a double).
+  int32_t need = words > 1 ? words : 1;
+  if (f->isDouble && need < 2) need = 2;
   if (s->funcLocals < need) s->funcLocals = need;
   if (!f->isVoid) CcOut_emit(c, "orka_Get(%s, CInt:0);\n", result);
   CcValue v;
   v.name = result;
   v.flags = CC_TEMP;
+  v.type = f->isDouble ? CC_DOUBLE : CC_INT;
   return v;
+}
+
+// A function of <math.h>: the machine's instruction, its arguments and
+// result doubles.
+CcValue mathCall(Compiler *c, const CcTok &name, const char *macro, int32_t params) {
+  CcOut_next(c);  // the "("
+  const char *args[2] = {nullptr, nullptr};
+  int32_t count = 0;
+  if (CcOut_isPunct(CcOut_peek(c), ')')) {
+    CcOut_next(c);
+  } else {
+    for (;;) {
+      CcTok at = CcOut_peek(c);
+      CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+      if (!arg.name) return none;
+      arg = CcExpr_toDouble(c, arg, at.p);
+      if (!arg.name) return none;
+      if (count < 2) args[count] = arg.name;
+      count++;
+      CcTok sep = CcOut_next(c);
+      if (CcOut_isPunct(sep, ',')) continue;
+      if (CcOut_isPunct(sep, ')')) break;
+      CcOut_back(c, sep);
+      CcOut_failAt(c, sep, "expected ',' or ')' in the arguments of '%.*s'", (int)name.len, name.p);
+      return none;
+    }
+  }
+  if (count != params) {
+    CcOut_report(c, DIAG_ERROR, name.p, "too %s arguments to '%.*s': it takes %d, not %d",
+                 count > params ? "many" : "few", (int)name.len, name.p, (int)params, (int)count);
+    return none;
+  }
+  const char *r = CcNames_newDoubleTemp(c, name.p);
+  if (!r) return none;
+  CcOut_from(c, name.p);
+  if (params == 2) CcOut_emit(c, "%s(%s, %s, %s);\n", macro, r, args[0], args[1]);
+  else CcOut_emit(c, "%s(%s, %s);\n", macro, r, args[0]);
+  return valueOf(r, CC_DOUBLE, CC_TEMP);
 }
 
 // a[i]: the element read into a temporary, which stands for it; a write to
@@ -261,7 +372,9 @@ CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
     return none;
   }
   const char *index = idx.name;
-  if (idx.flags & CC_CONST) {
+  if (idx.type == CC_DOUBLE) {
+    CcOut_report(c, DIAG_ERROR, open.p + 1, "array subscript is not an integer");
+  } else if (idx.flags & CC_CONST) {
     long long k = std::strtoll(index + 5, nullptr, 0);
     // An array parameter's count is only known at run time.
     if (v->arraySize != CC_ARRAY_PARAM && (k < 0 || k >= v->arraySize))
@@ -272,15 +385,17 @@ CcValue element(Compiler *c, const CcTok &name, CcVar *v) {
     if (!index) return none;
     CcOut_emit(c, "Let(%s, tmp0);\n", index);
   }
-  const char *k = CcNames_newTemp(c, name.p);
+  bool dbl = v->type == CC_DOUBLE;
+  const char *k = dbl ? CcNames_newDoubleTemp(c, name.p) : CcNames_newTemp(c, name.p);
   if (!k) return none;
   CcOut_from(c, name.p);
-  CcOut_emit(c, "LdI(%s, %s, %s);\n", k, v->arrayOperand, index);
+  CcOut_emit(c, "%s(%s, %s, %s);\n", dbl ? "LdD" : "LdI", k, v->arrayOperand, index);
   CcValue r;
   r.name = k;
   r.var = v;
   r.array = v->arrayOperand;
   r.index = index;
+  r.type = v->type;
   return r;
 }
 
@@ -333,6 +448,15 @@ CcValue identifier(Compiler *c, const CcTok &t) {
   }
   if (CcVar *v = CcNames_lookup(c, t)) {
     if (v->arraySize) return element(c, t, v);
+    if (v->global && v->type == CC_DOUBLE) {
+      const char *k = CcNames_newDoubleTemp(c, t.p);
+      if (!k) return none;
+      CcOut_from(c, t.p);
+      CcOut_emit(c, "LdD(%s, %s, CInt:%d);\n", k, v->arrayOperand, (int)v->global - 1);
+      CcValue r = valueOf(k, CC_DOUBLE, 0);
+      r.var = v;
+      return r;
+    }
     if (v->global) {
       // A global is read into a temporary, which stands for it in the
       // expression; what is written to it is stored back (storeBack).
@@ -342,11 +466,22 @@ CcValue identifier(Compiler *c, const CcTok &t) {
       CcOut_emit(c, "LdI(%s, CInt:0, CInt:%d);\n", k, (int)v->global);
       return CcValue{k, v, 0};
     }
-    return CcValue{v->spelling, v, 0};
+    CcValue r = CcValue{v->spelling, v, 0};
+    r.type = v->type;
+    return r;
   }
   bool called = CcOut_isPunct(CcOut_peek(c), '(');
-  if (called && c->state->hasFuncs) {
-    if (CcFunc *f = CcNames_function(c, t)) return userCall(c, t, f);
+  if (called) {
+    CcFunc *f = CcNames_function(c, t);
+    int32_t params = 0;
+    const char *macro = CcNames_mathFunction(t, &params);
+    if (f && f->library && macro) return mathCall(c, t, macro, params);
+    if (f && c->state->hasFuncs) return userCall(c, t, f);
+    if (!f && macro) {
+      CcOut_report(c, DIAG_ERROR, t.p, "call to undeclared library function '%.*s': include <math.h>",
+                   (int)t.len, t.p);
+      return mathCall(c, t, macro, params);
+    }
   }
   CcNames_undeclared(c, t, called);
   // Going on as if the name were known keeps later errors coming.
@@ -478,8 +613,11 @@ CcValue unaryOperand(Compiler *c) {
 
 // After a write to v: a global's new value goes back to its element.
 void storeBack(Compiler *c, const CcValue &v) {
+  bool dbl = v.type == CC_DOUBLE;
   if (v.var && v.array)
-    CcOut_emit(c, "StI(%s, %s, %s);\n", v.array, v.index, v.name);
+    CcOut_emit(c, "%s(%s, %s, %s);\n", dbl ? "StD" : "StI", v.array, v.index, v.name);
+  else if (v.var && v.var->global && dbl)
+    CcOut_emit(c, "StD(%s, CInt:%d, %s);\n", v.var->arrayOperand, (int)v.var->global - 1, v.name);
   else if (v.var && v.var->global) CcOut_emit(c, "StI(CInt:0, CInt:%d, %s);\n", (int)v.var->global, v.name);
 }
 
@@ -515,8 +653,43 @@ CcValue unary(Compiler *c, const CcTok &t) {
   return applyUnary(c, t, x);
 }
 
+// The unary operators on a double.
+CcValue applyUnaryDouble(Compiler *c, const CcTok &t, const CcValue &x) {
+  if (t.kind == '~') {
+    CcOut_report(c, DIAG_ERROR, t.p, "invalid argument type 'double' to unary expression");
+    return x;
+  }
+  if (t.kind == KIND_INC || t.kind == KIND_DEC) {
+    assignable(c, x, t);
+    CcValue one = doubleConst(c, 1.0, t.p);
+    if (!one.name) return none;
+    CcOut_emit(c, "%s(%s, %s, %s);\n", t.kind == KIND_INC ? "Add" : "Sub", x.name, x.name, one.name);
+    storeBack(c, x);
+    return valueOf(x.name, CC_DOUBLE, 0);
+  }
+  if (t.kind == '!') {
+    const char *zero = zeroFor(c, x, t.p);
+    const char *r = zero ? result(c, t.p) : nullptr;
+    if (!r) return none;
+    CcOut_emit(c, "Ceq(%s, %s, %s);\n", r, x.name, zero);
+    return valueOf(r, CC_INT, CC_TEMP | CC_BOOL);
+  }
+  // -x is x times -1: 0.0 gives -0.0 as in C (a NaN keeps its sign).
+  CcValue minus = doubleConst(c, -1.0, t.p);
+  const char *r = minus.name ? CcNames_newDoubleTemp(c, t.p) : nullptr;
+  if (!r) return none;
+  CcOut_emit(c, "Mul(%s, %s, %s);\n", r, x.name, minus.name);
+  return valueOf(r, CC_DOUBLE, CC_TEMP);
+}
+
 CcValue applyUnary(Compiler *c, const CcTok &t, const CcValue &x) {
-  if (t.kind == '+') return CcValue{x.name, nullptr, x.flags & ~CC_UNKNOWN};
+  if (t.kind == '+') {
+    CcValue r = CcValue{x.name, nullptr, x.flags & ~CC_UNKNOWN};
+    r.type = x.type;
+    r.dvalue = x.dvalue;
+    return r;
+  }
+  if (x.type == CC_DOUBLE) return applyUnaryDouble(c, t, x);
   if (t.kind == KIND_INC || t.kind == KIND_DEC) {
     assignable(c, x, t);
     CcOut_from(c, t.p);
@@ -547,6 +720,21 @@ CcValue operand(Compiler *c) {
     return none;
   }
   if (CcOut_isPunct(t, '(')) {
+    CcTok type = CcOut_peek(c);
+    if (CcOut_isWord(type, "int") || CcOut_isWord(type, "double")) {
+      // A cast: (int) and (double) convert the operand that follows.
+      CcOut_next(c);
+      if (!CcExpr_close(c, t.p)) return none;
+      CcOut_markNew(c);
+      CcValue x = unaryOperand(c);
+      if (!x.name) return none;
+      bool toDouble = CcOut_isWord(type, "double");
+      CcValue r = toDouble ? CcExpr_toDouble(c, x, t.p) : CcExpr_toInt(c, x, t.p);
+      r.var = nullptr;  // a cast's value is no variable
+      r.array = r.index = nullptr;
+      r.equal = 0;
+      return r;
+    }
     CcValue v = parseExpr(c, COMPILER_STATEMENTS);
     if (!v.name || !CcExpr_close(c, t.p)) return none;
     return v;
@@ -559,6 +747,12 @@ CcValue operand(Compiler *c) {
     char text[16];
     int n = std::snprintf(text, sizeof text, "%d", (int)v);
     return CcValue{CcOut_copy(c, "CInt:", text, n), nullptr, CC_CONST};
+  }
+  if ((t.cls == CLS_WORD && isDigit(t.p[0])) || CcOut_isOp(t, '.')) {
+    double d;
+    bool bad = false;
+    if (CcExpr_floating(c, t, &d, &bad)) return doubleConst(c, d, t.p);
+    if (bad) return none;
   }
   if (t.cls == CLS_WORD && isDigit(t.p[0])) {
     if (!checkNumber(c, t)) return none;
@@ -621,17 +815,20 @@ CcValue logical(Compiler *c, const CcTok &o, CcValue v) {
   bool isAnd = o.kind == KIND_AND_AND;
   const char *t = v.name;
   if (!((v.flags & CC_BOOL) && (v.flags & CC_TEMP))) {
-    t = result(c, o.p);
+    const char *zero = zeroFor(c, v, o.p);
+    t = zero ? result(c, o.p) : nullptr;
     if (!t) return none;
-    CcOut_emit(c, "Cne(%s, %s, CInt:0);\n", t, v.name);
+    CcOut_emit(c, "Cne(%s, %s, %s);\n", t, v.name, zero);
   }
   int32_t done = CcOut_newLabels(c, 1);
   CcOut_from(c, o.p);
   CcOut_emit(c, "Jne(%s, CInt:%d, Txt:LT%04d);\n", t, isAnd ? 1 : 0, (int)done);
   CcValue rhs = parseExpr(c, isAnd ? 11 : 12);
   if (!rhs.name) return none;
+  const char *zero = zeroFor(c, rhs, o.p);
+  if (!zero) return none;
   CcOut_from(c, o.p);
-  CcOut_emit(c, "Cne(%s, %s, CInt:0);\n", t, rhs.name);
+  CcOut_emit(c, "Cne(%s, %s, %s);\n", t, rhs.name, zero);
   CcOut_label(c, done);
   return CcValue{t, nullptr, CC_BOOL | CC_TEMP};
 }
@@ -642,10 +839,16 @@ CcValue conditional(Compiler *c, const CcTok &q, CcValue v) {
   c->lexer->pos = q.p + 1;  // "?" is no token of the tables: step over it
   int32_t labels = CcOut_newLabels(c, 2);
   if (!CcExpr_jump(c, v, false, CcOut_labelName(c, labels))) return none;
+  // The result's register is taken before either side's, so that an int
+  // one keeps the number it always had; a double side takes its own.
   const char *t = result(c, q.p);
   if (!t) return none;
   CcValue a = parseExpr(c, COMPILER_STATEMENTS);
   if (!a.name) return none;
+  if (a.type == CC_DOUBLE) {
+    t = CcNames_newDoubleTemp(c, q.p);
+    if (!t) return none;
+  }
   CcOut_emit(c, "Let(%s, %s);\n", t, a.name);
   CcTok colon = CcOut_next(c);
   if (!CcOut_isOp(colon, ':')) {
@@ -659,16 +862,35 @@ CcValue conditional(Compiler *c, const CcTok &q, CcValue v) {
   CcOut_label(c, labels);
   CcValue b = parseExpr(c, 14);
   if (!b.name) return none;
+  if (a.type != CC_DOUBLE && b.type == CC_DOUBLE) {
+    CcOut_report(c, DIAG_ERROR, q.p,
+                 "the second operand of '?:' is an int and the third a double: cast the second to "
+                 "double");
+    return none;
+  }
   CcOut_from(c, q.p);
-  CcOut_emit(c, "Let(%s, %s);\n", t, b.name);
+  if (!CcExpr_assign(c, t, a.type, b, q.p)) return none;
   CcOut_label(c, labels + 1);
-  return CcValue{t, nullptr, CC_TEMP | (a.flags & b.flags & CC_BOOL)};
+  CcValue r = CcValue{t, nullptr, CC_TEMP | (a.flags & b.flags & CC_BOOL)};
+  r.type = a.type;
+  return r;
 }
 
 CcValue operators(Compiler *c, int level, CcValue v) {
   for (;;) {
     if (CcOut_stopped(c)) return none;
     CcTok o = CcOut_next(c);
+    if ((CcOut_isOp(o, KIND_INC) || CcOut_isOp(o, KIND_DEC)) && v.type == CC_DOUBLE) {
+      assignable(c, v, o);
+      CcValue one = doubleConst(c, 1.0, o.p);
+      const char *t = one.name ? CcNames_newDoubleTemp(c, o.p) : nullptr;
+      if (!t) return none;
+      CcOut_emit(c, "Let(%s, %s); %s(%s, %s, %s);\n", t, v.name, o.kind == KIND_INC ? "Add" : "Sub",
+                 v.name, v.name, one.name);
+      storeBack(c, v);
+      v = valueOf(t, CC_DOUBLE, CC_TEMP);  // the value before the change
+      continue;
+    }
     if (CcOut_isOp(o, KIND_INC) || CcOut_isOp(o, KIND_DEC)) {
       if (o.kind == KIND_DEC) CcOut_markNew(c);
       assignable(c, v, o);
@@ -685,7 +907,7 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       CcValue rhs = parseExpr(c, COMPILER_ASSIGN);
       if (!rhs.name) return none;
       CcOut_from(c, o.p);
-      CcOut_emit(c, "Let(%s, %s);\n", v.name, rhs.name);
+      if (!CcExpr_assign(c, v.name, v.type, rhs, o.p)) return none;
       storeBack(c, v);
       v.var = nullptr;  // an assignment's value is no variable
       v.flags &= CC_UNKNOWN;
@@ -702,7 +924,26 @@ CcValue operators(Compiler *c, int level, CcValue v) {
       CcValue rhs = parseExpr(c, COMPILER_ASSIGN);
       if (!rhs.name) return none;
       CcOut_from(c, o.p);
-      CcOut_emit(c, "%s(%s, %s, %s);\n", k->macro, v.name, v.name, rhs.name);
+      if (v.type == CC_DOUBLE || rhs.type == CC_DOUBLE) {
+        const char *mac = k->macro;
+        if (!(std::strcmp(mac, "Add") == 0 || std::strcmp(mac, "Sub") == 0 || std::strcmp(mac, "Mul") == 0 ||
+              std::strcmp(mac, "Div") == 0)) {
+          CcOut_report(c, DIAG_ERROR, o.p, "invalid operands to binary expression ('%s' and '%s')",
+                       typeName(v), typeName(rhs));
+        } else if (v.type == CC_DOUBLE) {
+          CcValue y = CcExpr_toDouble(c, rhs, o.p);
+          if (!y.name) return none;
+          CcOut_emit(c, "%s(%s, %s, %s);\n", mac, v.name, v.name, y.name);
+        } else {
+          // An int variable: computed in double, then truncated back.
+          const char *t = CcNames_newDoubleTemp(c, o.p);
+          if (!t) return none;
+          CcOut_emit(c, "Let(%s, %s);\n%s(%s, %s, %s);\nLet(%s, %s);\n", t, v.name, mac, t, t, rhs.name,
+                     v.name, t);
+        }
+      } else {
+        CcOut_emit(c, "%s(%s, %s, %s);\n", k->macro, v.name, v.name, rhs.name);
+      }
       storeBack(c, v);
       v.var = nullptr;
       v.flags &= CC_UNKNOWN;
@@ -734,6 +975,24 @@ CcValue operators(Compiler *c, int level, CcValue v) {
     }
     CcValue rhs = parseExpr(c, op->precedence);
     if (!rhs.name) return none;
+    if (v.type == CC_DOUBLE || rhs.type == CC_DOUBLE) {
+      // The int side is converted; the operation is the double one.
+      bool arithmetic = op->kind == '+' || op->kind == '-' || op->kind == '*' || op->kind == '/';
+      if (!arithmetic && !m->comparison) {
+        CcOut_report(c, DIAG_ERROR, o.p, "invalid operands to binary expression ('%s' and '%s')",
+                     typeName(v), typeName(rhs));
+        v = valueOf(v.name, CC_INT, CC_TEMP);
+        continue;
+      }
+      CcValue x = CcExpr_toDouble(c, v, o.p);
+      CcValue y = x.name ? CcExpr_toDouble(c, rhs, o.p) : none;
+      const char *t = !y.name ? nullptr : m->comparison ? result(c, o.p) : CcNames_newDoubleTemp(c, o.p);
+      if (!t) return none;
+      CcOut_from(c, o.p);
+      CcOut_emit(c, m->format, t, x.name, y.name);
+      v = m->comparison ? valueOf(t, CC_INT, CC_TEMP | CC_BOOL) : valueOf(t, CC_DOUBLE, CC_TEMP);
+      continue;
+    }
     const char *t = result(c, o.p);
     if (!t) return none;
     CcValue r = {t, nullptr, CC_TEMP | (m->comparison ? CC_BOOL : 0)};
@@ -976,6 +1235,14 @@ bool CcExpr_close(Compiler *c, const char *open) {
 }
 
 bool CcExpr_jump(Compiler *c, const CcValue &v, bool when, const char *label) {
+  if (v.type == CC_DOUBLE) {
+    // A double is true when it is not 0.0 (a NaN is true).
+    const char *zero = zeroFor(c, v, c->state->last.p);
+    const char *t = zero ? CcNames_newTemp(c, c->state->last.p) : nullptr;
+    if (!t) return false;
+    CcOut_emit(c, "Cne(%s, %s, %s);\n", t, v.name, zero);
+    return CcExpr_jump(c, valueOf(t, CC_INT, CC_TEMP | CC_BOOL), when, label);
+  }
   // x == K tested for false, or x != K for true, is one Jne on x itself
   // when the comparison was the last thing emitted.
   if (v.equal && (v.equal == '=') != when) {
@@ -1016,4 +1283,129 @@ bool CcExpr_branch(Compiler *c, bool when, const char *label, char end) {
 bool CcExpr_isChain(Compiler *c, char end) {
   CondShape sh = shapeOf(c, end);
   return sh.logic && !sh.other;
+}
+
+CcValue CcExpr_toDouble(Compiler *c, const CcValue &v, const char *at) {
+  if (v.type == CC_DOUBLE || !v.name) return v;
+  if (v.flags & CC_CONST) return doubleConst(c, intConstValue(v.name), at);
+  const char *t = CcNames_newDoubleTemp(c, at);
+  if (!t) return none;
+  CcOut_from(c, at);
+  CcOut_emit(c, "Let(%s, %s);\n", t, v.name);
+  return valueOf(t, CC_DOUBLE, CC_TEMP);
+}
+
+CcValue CcExpr_toInt(Compiler *c, const CcValue &v, const char *at) {
+  if (v.type != CC_DOUBLE || !v.name) return v;
+  const char *t = CcNames_newTemp(c, at);
+  if (!t) return none;
+  CcOut_from(c, at);
+  CcOut_emit(c, "Let(%s, %s);\n", t, v.name);
+  return valueOf(t, CC_INT, CC_TEMP);
+}
+
+bool CcExpr_assign(Compiler *c, const char *dst, int32_t type, const CcValue &v, const char *at) {
+  (void)at;
+  if (type == CC_DOUBLE && v.type != CC_DOUBLE && (v.flags & CC_CONST)) {
+    CcOut_emit(c, "Let(%s, %s);\n", dst, CcExpr_doubleWords(c, intConstValue(v.name)));
+    return true;
+  }
+  if (type == CC_DOUBLE && (v.flags & CC_DCONST)) {
+    // A number just loaded into its temporary goes straight to dst.
+    Buf *out = c->out;
+    int32_t len = Buf_len(*out), start = len - 1;
+    while (start > 0 && (*out)[start - 1] != '\n') start--;
+    std::string load = std::string("Let(") + v.name + ", CInt:";
+    if (len - start > (int32_t)load.size() && std::strncmp(*out + start, load.c_str(), load.size()) == 0) {
+      Buf_truncate(out, start);
+      Buf_truncate(c->state->origins, Buf_len(*c->state->origins) - 4);
+      CcOut_emit(c, "Let(%s, %s);\n", dst, CcExpr_doubleWords(c, v.dvalue));
+      return true;
+    }
+  }
+  // The header's Let converts between an int and a double register.
+  CcOut_emit(c, "Let(%s, %s);\n", dst, v.name);
+  return true;
+}
+
+const char *CcExpr_doubleWords(Compiler *c, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  int32_t words[2] = {(int32_t)(uint32_t)bits, (int32_t)(uint32_t)(bits >> 32)};
+  char text[64];
+  int n = 0;
+  for (int i = 0; i < 2; i++) {
+    // -2147483648 is written as an expression: the number alone would not
+    // fit in an int.
+    if (words[i] == INT32_MIN) n += std::snprintf(text + n, sizeof text - n, "%sCInt:-2147483647-1", i ? ", " : "");
+    else n += std::snprintf(text + n, sizeof text - n, "%sCInt:%d", i ? ", " : "", (int)words[i]);
+  }
+  return CcOut_copy(c, "", text, n);
+}
+
+bool CcExpr_floating(Compiler *c, const CcTok &tok, double *value, bool *bad) {
+  const char *p = tok.p, *end = c->state->end;
+  auto digit = [&](const char *q) { return q < end && *q >= '0' && *q <= '9'; };
+  auto hexDigit = [&](const char *q) { return q < end && isHex(*q); };
+  bool hex = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  const char *q = hex ? p + 2 : p;
+  bool floating = false, any = false;
+  while (hex ? hexDigit(q) : digit(q)) q++, any = true;
+  if (q < end && *q == '.') {
+    floating = true;
+    q++;
+    while (hex ? hexDigit(q) : digit(q)) q++, any = true;
+  }
+  if (!any) return false;  // "." alone, or "0x"
+  const char *exponent = q;
+  if (q < end && (hex ? (*q == 'p' || *q == 'P') : (*q == 'e' || *q == 'E'))) {
+    const char *r = q + 1;
+    if (r < end && (*r == '+' || *r == '-')) r++;
+    if (digit(r)) {
+      while (digit(r)) r++;
+      q = r;
+      floating = true;
+    } else if (!hex || floating) {
+      floating = true;  // an exponent without digits
+    }
+  }
+  if (!floating) return false;
+  // The rest of the number as C reads it: a suffix, or bytes that make it
+  // no number.
+  const char *tail = q;
+  while (tail < end && (isHex(*tail) || *tail == '.' || *tail == '_' || (*tail >= 'g' && *tail <= 'z') ||
+                        (*tail >= 'G' && *tail <= 'Z') ||
+                        ((*tail == '+' || *tail == '-') && (tail[-1] == 'e' || tail[-1] == 'E'))))
+    tail++;
+  c->lexer->pos = tail;
+  c->state->last = CcTok{p, (int32_t)(tail - p), CLS_WORD, (uint8_t)*p};
+  int len = (int)(tail - p);
+  if (tail > q) {
+    if (tail == q + 1 && (*q == 'f' || *q == 'F'))
+      CcOut_fail(c, p, "float constants are not supported: write '%.*s' without 'f'", len - 1, p);
+    else if (tail == q + 1 && (*q == 'l' || *q == 'L'))
+      CcOut_fail(c, p, "long double constants are not supported: write '%.*s' without '%c'", len - 1, p, *q);
+    else
+      CcOut_fail(c, p, "invalid number '%.*s'", len, p);
+    *bad = true;
+    return false;
+  }
+  if (hex && exponent == q) {
+    CcOut_fail(c, p, "hexadecimal floating constant requires an exponent: '%.*s'", len, p);
+    *bad = true;
+    return false;
+  }
+  double d = 0;
+  const char *from = hex ? p + 2 : p;
+  std::from_chars_result r = std::from_chars(from, q, d, hex ? std::chars_format::hex : std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large (an infinity) or too small (0 or a subnormal): strtod says
+    // which.
+    std::string text(p, q);
+    d = std::strtod(text.c_str(), nullptr);
+    if (std::isinf(d))
+      CcOut_report(c, DIAG_WARNING, p, "floating constant exceeds the range of 'double': it reads as inf");
+  }
+  *value = d;
+  return true;
 }

@@ -11,6 +11,7 @@ enum {
   CC_CONST = 2,  // the value is a number written in the source
   CC_UNKNOWN = 4,  // an undeclared name, reported already
   CC_TEMP = 8,     // a temporary of its own that nothing else reads
+  CC_DCONST = 16,  // a double number written in the source, loaded into name
 };
 
 // What an expression gave: the name of its value (a variable's spelling, a
@@ -29,6 +30,8 @@ struct CcValue {
   // An element of an array read into name: the array's operand and the
   // index, where a write to the element is stored back.
   const char *array = nullptr, *index = nullptr;
+  int32_t type = CC_INT;  // CC_DOUBLE: name is a double register
+  double dvalue = 0;      // the value of a CC_DCONST
 };
 
 // Reads an expression at the level (see COMPILER_STATEMENTS and the
@@ -47,3 +50,17 @@ bool CcExpr_isChain(Compiler *c, char end);
 // Emits the jump to label when the truth of v is when; a number decides at
 // compile time.
 bool CcExpr_jump(Compiler *c, const CcValue &v, bool when, const char *label);
+
+// Conversions as C makes them where a value meets a type: v as a double
+// (in a double register), or as an int (a double truncated toward zero).
+// The name is nullptr after an error.
+CcValue CcExpr_toDouble(Compiler *c, const CcValue &v, const char *at);
+CcValue CcExpr_toInt(Compiler *c, const CcValue &v, const char *at);
+// Emits dst = v for a destination of the type, converting v.
+bool CcExpr_assign(Compiler *c, const char *dst, int32_t type, const CcValue &v, const char *at);
+// The two words of a double, "CInt:LO, CInt:HI", low-order word first.
+const char *CcExpr_doubleWords(Compiler *c, double d);
+// Whether tok begins a floating constant (1.5, 2e-3, .5, 1.); if so reads
+// it (and the lexer goes past it), sets *value and returns true; reports a
+// malformed one and sets *bad.
+bool CcExpr_floating(Compiler *c, const CcTok &tok, double *value, bool *bad);

@@ -114,6 +114,7 @@ void CcNames_init(Compiler *c) {
   s->nameCount = 0;
   s->scopeStart = 0;
   s->nextReg = s->counter = 0;
+  s->nextDReg = s->dcounter = 0;
 }
 
 void CcNames_free(Compiler *c) {
@@ -185,18 +186,58 @@ const char *CcNames_newTemp(Compiler *c, const char *at) {
 }
 
 namespace {
-CcVar *declare(Compiler *c, const CcTok &tok, const char *named);
+CcVar *declare(Compiler *c, const CcTok &tok, const char *named, int32_t type);
 }
 
-CcVar *CcNames_declare(Compiler *c, const CcTok &tok) { return declare(c, tok, nullptr); }
+CcVar *CcNames_declare(Compiler *c, const CcTok &tok, int32_t type) { return declare(c, tok, nullptr, type); }
 
 CcVar *CcNames_declareNamed(Compiler *c, const CcTok &tok, const char *spelling) {
-  return declare(c, tok, spelling);
+  return declare(c, tok, spelling, CC_INT);
+}
+
+const char *CcNames_newDoubleTemp(Compiler *c, const char *at) {
+  CompilerState *s = c->state;
+  if (s->nextDReg + c->tempCount + 1 > COMPILER_REGISTERS) {
+    CcOut_fail(c, at, "out of double registers: the variables and temporaries here need more than %d",
+               COMPILER_REGISTERS);
+    return nullptr;
+  }
+  char name[16];
+  int n = std::snprintf(name, sizeof name, "Dbl:%d", 254 - (int)c->tempCount);
+  c->tempCount++;
+  s->funcDoubles = 1;
+  CcOut_markNew(c);
+  return CcOut_copy(c, "", name, n);
 }
 
 namespace {
 
-CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
+struct MathFunction {
+  const char *name, *macro;
+  int32_t args;
+};
+
+const MathFunction mathFunctions[] = {
+    {"fabs", "orka_Fabs", 1}, {"sqrt", "orka_Sqrt", 1}, {"exp", "orka_Exp", 1},
+    {"log", "orka_Log", 1},   {"cos", "orka_Cos", 1},   {"sin", "orka_Sin", 1},
+    {"tan", "orka_Tan", 1},   {"pow", "orka_Pow", 2},   {"floor", "orka_Floor", 1},
+    {"ceil", "orka_Ceil", 1},
+};
+
+}  // namespace
+
+const char *CcNames_mathFunction(const CcTok &tok, int32_t *args) {
+  for (const MathFunction &m : mathFunctions)
+    if (CcOut_isWord(tok, m.name)) {
+      *args = m.args;
+      return m.macro;
+    }
+  return nullptr;
+}
+
+namespace {
+
+CcVar *declare(Compiler *c, const CcTok &tok, const char *named, int32_t type) {
   CompilerState *s = c->state;
   if (!CcOut_isIdentifier(tok)) {
     CcOut_fail(c, tok.p, "expected a variable name");
@@ -221,9 +262,10 @@ CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
     CcOut_report(c, DIAG_ERROR, tok.p, "'%.*s' is already the name of a label", (int)tok.len, tok.p);
     CcOut_report(c, DIAG_NOTE, e->labelPos, "the label is here");
   }
-  if (!named && s->nextReg + c->tempCount + 1 > COMPILER_REGISTERS) {
-    CcOut_fail(c, tok.p, "out of registers: the variables and temporaries here need more than %d",
-               COMPILER_REGISTERS);
+  bool dbl = type == CC_DOUBLE;
+  if (!named && (dbl ? s->nextDReg : s->nextReg) + c->tempCount + 1 > COMPILER_REGISTERS) {
+    CcOut_fail(c, tok.p, "out of %sregisters: the variables and temporaries here need more than %d",
+               dbl ? "double " : "", COMPILER_REGISTERS);
     return nullptr;
   }
   CcVar v;
@@ -233,11 +275,33 @@ CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
   v.global = 0;
   v.arraySize = 0;
   v.arrayOperand = nullptr;
+  v.type = type;
+  if (dbl) CcOut_markNew(c);
   if (named) {
     CcOut_markNew(c);
     v.reg = -1;
     v.spelling = named;
     if (e->declCount == 0) e->varPos = tok.p;
+    e->declCount++;
+    Buf_append(&s->vars, &v, sizeof v);
+    return varAt(c, CcNames_varCount(c) - 1);
+  }
+  if (s->hasFuncs && s->func < 0 && dbl) {
+    // Outside the functions: an element of the globals' double array,
+    // which is made with the global arrays.
+    if (!s->doubleGlobals) {
+      s->doubleGlobals = Buf_len(s->globalArrays) / 4 + 1;
+      int32_t size = 0, kind = CC_DOUBLE;
+      Buf_append(&s->globalArrays, &size, sizeof size);
+      Buf_append(&s->globalArrayTypes, &kind, sizeof kind);
+    }
+    ((int32_t *)s->globalArrays)[s->doubleGlobals - 1] = ++s->doubleGlobalCount;
+    char number[24];
+    int len = std::snprintf(number, sizeof number, "%d", (int)s->doubleGlobals);
+    v.arrayOperand = CcOut_copy(c, "CInt:", number, len);
+    v.reg = -1;
+    v.global = s->doubleGlobalCount;  // its element, from 1
+    v.spelling = CcOut_copy(c, "", tok.p, tok.len);
     e->declCount++;
     Buf_append(&s->vars, &v, sizeof v);
     return varAt(c, CcNames_varCount(c) - 1);
@@ -252,8 +316,9 @@ CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
     Buf_append(&s->vars, &v, sizeof v);
     return varAt(c, CcNames_varCount(c) - 1);
   }
-  v.reg = s->nextReg++;
-  if (s->nextReg > s->peakRegs) s->peakRegs = s->nextReg;
+  v.reg = dbl ? s->nextDReg++ : s->nextReg++;
+  if (!dbl && s->nextReg > s->peakRegs) s->peakRegs = s->nextReg;
+  if (dbl) s->funcDoubles = 1;
   if (e->declCount == 0) {
     v.spelling = CcOut_copy(c, "", tok.p, tok.len);
     e->varPos = tok.p;
@@ -270,6 +335,14 @@ CcVar *declare(Compiler *c, const CcTok &tok, const char *named) {
   if (e->declCount > 0) CcOut_markNew(c);
   e->declCount++;
   CcOut_from(c, tok.p);
+  if (dbl) {
+    // Counter 2 numbers the double registers.
+    if (s->dcounter != v.reg) CcOut_emit(c, "defEnum(2, %d)\n", (int)v.reg);
+    CcOut_emit(c, "#defineX %s  Dbl:defEnum(2)\n", v.spelling);
+    s->dcounter = v.reg + 1;
+    Buf_append(&s->vars, &v, sizeof v);
+    return varAt(c, CcNames_varCount(c) - 1);
+  }
   if (s->counter != v.reg) {
     s->regsReused = 1;
     CcOut_emit(c, "defEnum(0, %d)\n", (int)v.reg);
@@ -333,6 +406,15 @@ void CcNames_closeScope(Compiler *c, int32_t varsAtOpen, int32_t outerScope, int
   if (!s->legacy) Buf_setLen(&s->vars, (int64_t)varsAtOpen * (int64_t)sizeof(CcVar));
   s->scopeStart = outerScope;
   if (!s->legacy) s->nextReg = regsAtOpen;  // the scope's registers are free again
+  if (!s->legacy) {
+    // The double registers of the scope too: the variables left hold the
+    // lowest ones.
+    s->nextDReg = 0;
+    for (int32_t i = 0; i < CcNames_varCount(c); i++) {
+      CcVar *v = varAt(c, i);
+      if (v->type == CC_DOUBLE && !v->arraySize && v->reg >= s->nextDReg) s->nextDReg = v->reg + 1;
+    }
+  }
 }
 
 void CcNames_reportLateUses(Compiler *c) {

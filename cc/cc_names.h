@@ -13,8 +13,9 @@ void CcNames_free(Compiler *c);
 // define line (after a line that moves the header's register counter, when
 // registers of ended scopes are taken again). Reports a bad, reserved or
 // repeated name; returns the variable, or nullptr when the translation
-// stopped.
-CcVar *CcNames_declare(Compiler *c, const CcTok &tok);
+// stopped. A CC_DOUBLE variable gets a double register (or, global, an
+// element of the globals' double array).
+CcVar *CcNames_declare(Compiler *c, const CcTok &tok, int32_t type = CC_INT);
 // Declares an array that holds no register of its block: its operand is
 // spelling, a name the caller defines (an array of an inner block, made when
 // its function is entered). Reports like CcNames_declare.
@@ -58,3 +59,8 @@ CcFunc *CcNames_function(Compiler *c, const CcTok &tok);
 
 // One temporary more for the statement; reports when the registers run out.
 const char *CcNames_newTemp(Compiler *c, const char *at);
+// A double temporary ("Dbl:N"), numbered with the int ones.
+const char *CcNames_newDoubleTemp(Compiler *c, const char *at);
+// The header's name of the <math.h> function named by tok ("orka_Sqrt"),
+// with its argument count, or nullptr when it is none of them.
+const char *CcNames_mathFunction(const CcTok &tok, int32_t *args);

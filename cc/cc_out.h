@@ -16,6 +16,9 @@ struct CcTok {
   int32_t kind;
 };
 
+// The types of values: every value is an int or a double.
+enum { CC_INT = 0, CC_DOUBLE = 1 };
+
 struct CcVar {
   const char *name;  // in the text
   int32_t nameLen;
@@ -29,6 +32,10 @@ struct CcVar {
   // outermost frame).
   int32_t arraySize;
   const char *arrayOperand;
+  // CC_DOUBLE: a double variable, in a double register (or, global, an
+  // element of the globals' double array, named by arrayOperand), or an
+  // array of doubles. An array's own register always holds an int.
+  int32_t type;
 };
 
 // A function of the program, found by a first look at the whole text
@@ -46,6 +53,9 @@ struct CcFunc {
   int32_t label;
   int32_t bodySeen;  // its body has been translated
   const char *declPos;
+  int32_t isDouble;        // it returns a double
+  const char *paramTypes;  // one byte per parameter: 'i' or 'd' (pool)
+  int32_t library;         // a function of <math.h>, declared and not defined
 };
 
 // The element count of an array parameter: the array is the caller's.
@@ -59,13 +69,15 @@ struct CcInnerArray {
   const char *spelling;  // "orka_a<k>", defined as its register at the end
   int32_t size;
   const char *declPos;
+  int32_t type;  // of its elements
 };
 
 struct CcGlobalInit {
   const char *p;  // the declaration
   int32_t array;  // 0 for the globals, or a global array's number
   int32_t element;
-  const char *value;  // a CInt: constant (pool)
+  const char *value;  // a CInt: constant (pool); for a double, its two words
+  int32_t type;       // CC_DOUBLE: a double, stored with StD
 };
 
 struct CompilerState {
@@ -124,6 +136,19 @@ struct CompilerState {
   int32_t newMark;      // where the element count of array 0 is written in *out
   Buf globalInits;      // CcGlobalInit records
   Buf globalArrays;     // the element count of global array 1, 2, ... (int32 each)
+  Buf globalArrayTypes; // CC_INT or CC_DOUBLE for each of them (int32 each)
+
+  // Doubles. Double variables take double registers from 0 up, the double
+  // temporaries of a statement come down from 254 (numbered with the int
+  // ones), and a function that uses any gets a frame with double registers.
+  int32_t nextDReg;     // the lowest double register no live variable holds
+  int32_t dcounter;     // the double register the next declaration line gets
+  int32_t funcDoubles;  // the function being translated uses double registers
+  int32_t declType;     // the type of the declaration being read
+  // The double global variables of a program with functions: elements
+  // 0, 1, ... of one global double array, made with the others.
+  int32_t doubleGlobals;     // its number (from 1), or 0 while there is none
+  int32_t doubleGlobalCount;
 
   // The arrays of inner blocks of the function being translated (or of the
   // program without functions), made where arrayMark lies in *out once the

@@ -17,6 +17,7 @@
 // blocks and main) cannot occur, and each has a count of its own.
 #include "cc/compiler.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,8 @@ void closeFunction(Compiler *c, const char *at) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%3d", (int)s->funcLocals);
   std::memcpy(*c->out + s->entMark, digits, 3);
+  // A function that uses doubles has a frame with double registers.
+  if (s->funcDoubles) Buf_splice(c->out, s->entMark - 2, 1, "256", 3);
   s->func = -1;
 }
 
@@ -363,10 +366,18 @@ bool inInnerBlock(Compiler *c) {
 
 // Sets the elements from to size - 1 of the array named by operand to 0:
 // a store each for a few, else a loop that counts down.
-bool zeroFrom(Compiler *c, const char *at, const char *operand, int32_t from, int32_t size) {
+bool zeroFrom(Compiler *c, const char *at, const char *operand, int32_t from, int32_t size, int32_t type) {
   CcOut_from(c, at);
+  // A double array stores 0.0 from a double register.
+  const char *zero = "CInt:0", *store = "StI";
+  if (type == CC_DOUBLE && from < size) {
+    zero = CcNames_newDoubleTemp(c, at);
+    if (!zero) return false;
+    CcOut_emit(c, "Let(%s, CInt:0, CInt:0);\n", zero);
+    store = "StD";
+  }
   if (size - from <= 4) {
-    for (int32_t i = from; i < size; i++) CcOut_emit(c, "StI(%s, CInt:%d, CInt:0);\n", operand, (int)i);
+    for (int32_t i = from; i < size; i++) CcOut_emit(c, "%s(%s, CInt:%d, %s);\n", store, operand, (int)i, zero);
     return true;
   }
   const char *t = CcNames_newTemp(c, at);
@@ -374,8 +385,8 @@ bool zeroFrom(Compiler *c, const char *at, const char *operand, int32_t from, in
   int32_t loop = CcOut_newLabels(c, 1);
   CcOut_emit(c, "Let(%s, CInt:%d);\n", t, (int)size);
   CcOut_label(c, loop);
-  CcOut_emit(c, "Sub(%s, %s, CInt:1);\nStI(%s, %s, CInt:0);\nJne(%s, CInt:%d, Txt:LT%04d);\n", t, t,
-             operand, t, t, (int)from, (int)loop);
+  CcOut_emit(c, "Sub(%s, %s, CInt:1);\n%s(%s, %s, %s);\nJne(%s, CInt:%d, Txt:LT%04d);\n", t, t, store,
+             operand, t, zero, t, (int)from, (int)loop);
   return true;
 }
 
@@ -399,7 +410,8 @@ void makeInnerArrays(Compiler *c) {
   Buf text = Buf_empty, origins = Buf_empty;
   for (int32_t i = 0; i < n; i++) {
     Buf_printf(&c->labelDefs, "#define %s Int:%d\n", arrays[i].spelling, (int)(s->peakRegs + i));
-    Buf_printf(&text, "NewI(%s, CInt:%d);\n", arrays[i].spelling, (int)arrays[i].size);
+    Buf_printf(&text, "%s(%s, CInt:%d);\n", arrays[i].type == CC_DOUBLE ? "NewD" : "NewI", arrays[i].spelling,
+               (int)arrays[i].size);
     int32_t origin = CcOut_lineOf(c, arrays[i].declPos);
     Buf_append(&origins, &origin, sizeof origin);
   }
@@ -418,6 +430,39 @@ void startInnerArrays(Compiler *c) {
   s->peakRegs = s->nextReg;
   s->peakTemps = 0;
   Buf_truncate(&s->innerArrays, 0);
+}
+
+// A number for a double global's initial value (or an element of a global
+// double array): an int or floating constant, with an optional minus, before
+// a ',', ';' or '}'. Returns its two words as CcExpr_doubleWords writes
+// them, or nullptr after reporting at.
+const char *globalDouble(Compiler *c, const char *at) {
+  bool minus = CcOut_isOp(CcOut_peek(c), '-');
+  if (minus) CcOut_next(c);
+  CcTok t = CcOut_next(c);
+  double d = 0;
+  bool bad = false, ok = false;
+  if ((t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9') || CcOut_isOp(t, '.')) {
+    if (CcExpr_floating(c, t, &d, &bad)) {
+      ok = true;
+    } else if (!bad) {
+      CcOut_back(c, t);
+      CcValue n = CcExpr_parse(c, COMPILER_UNARY);
+      if (!n.name) return nullptr;
+      if (n.flags & CC_CONST) {
+        ok = true;
+        d = (double)std::strtoll(n.name + 5, nullptr, 0);
+        if (d > 2147483647.0) d = 2147483647.0;
+      }
+    }
+  }
+  if (bad) return nullptr;
+  CcTok after = CcOut_peek(c);
+  if (!ok || !(CcOut_isPunct(after, ',') || CcOut_isPunct(after, ';') || CcOut_isPunct(after, '}'))) {
+    CcOut_fail(c, at, "the initial value of a global variable must be a number");
+    return nullptr;
+  }
+  return CcExpr_doubleWords(c, minus ? -d : d);
 }
 
 // int a[10], b[] = {1, 2, 3}, c[4] = {5}: after the name and the "[". An
@@ -490,7 +535,7 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
         }
       }
       CcOut_from(c, name.p);
-      if (!inner) CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+      if (!inner) CcOut_emit(c, "%s(%s, CInt:%d);\n", v->type == CC_DOUBLE ? "NewD" : "NewI", v->spelling, (int)size);
     }
     int32_t count = 0;
     if (CcOut_isPunct(CcOut_peek(c), '}')) {
@@ -499,19 +544,31 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
       for (;;) {
         CcTok at = CcOut_peek(c);
         const char *value;
+        bool zero = false;
         if (global) {
-          value = globalNumber(c, at.p);
+          value = v->type == CC_DOUBLE ? globalDouble(c, at.p) : globalNumber(c, at.p);
+          zero = value && (std::strcmp(value, "CInt:0") == 0 || std::strcmp(value, "CInt:0, CInt:0") == 0);
         } else {
           CcValue e = CcExpr_parse(c, COMPILER_CLAUSE);
+          if (e.name && v->type == CC_DOUBLE) {
+            // 0.0 needs no store (but -0.0 does).
+            zero = (e.flags & CC_CONST) ? std::strtoll(e.name + 5, nullptr, 0) == 0
+                                        : (e.flags & CC_DCONST) && e.dvalue == 0 && !std::signbit(e.dvalue);
+            e = CcExpr_toDouble(c, e, at.p);
+          } else if (e.name) {
+            e = CcExpr_toInt(c, e, at.p);
+            zero = std::strcmp(e.name, "CInt:0") == 0;
+          }
           value = e.name;
         }
         if (!value) { ok = false; break; }
         if (size >= 0 && count >= size) {
           CcOut_report(c, DIAG_ERROR, at.p, "more values than the %d elements of '%.*s'", (int)size,
                        (int)name.len, name.p);
-        } else if (!global && (inner || std::strcmp(value, "CInt:0") != 0)) {
+        } else if (!global && (inner || !zero)) {
           CcOut_from(c, at.p);
-          CcOut_emit(c, "StI(%s, CInt:%d, %s);\n", v->spelling, (int)count, value);
+          CcOut_emit(c, "%s(%s, CInt:%d, %s);\n", v->type == CC_DOUBLE ? "StD" : "StI", v->spelling,
+                     (int)count, value);
         }
         Buf_append(&values, &value, sizeof value);
         count++;
@@ -535,13 +592,13 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
     ok = false;
   } else if (!global && !inner) {
     CcOut_from(c, name.p);
-    CcOut_emit(c, "NewI(%s, CInt:%d);\n", v->spelling, (int)size);
+    CcOut_emit(c, "%s(%s, CInt:%d);\n", v->type == CC_DOUBLE ? "NewD" : "NewI", v->spelling, (int)size);
   }
   if (ok && inner) {
     int32_t given = Buf_len(values) / (int32_t)sizeof(const char *);
-    if (!zeroFrom(c, name.p, v->spelling, given < size ? given : (int32_t)size, (int32_t)size))
+    if (!zeroFrom(c, name.p, v->spelling, given < size ? given : (int32_t)size, (int32_t)size, v->type))
       ok = false;
-    CcInnerArray ia = {v->spelling, (int32_t)size, name.p};
+    CcInnerArray ia = {v->spelling, (int32_t)size, name.p, v->type};
     Buf_append(&s->innerArrays, &ia, sizeof ia);
   }
   v->arraySize = (int32_t)size;
@@ -550,16 +607,17 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
     v->global = 0;
     s->globalCount--;
     int32_t k = Buf_len(s->globalArrays) / 4 + 1;
-    int32_t n32 = (int32_t)size;
+    int32_t n32 = (int32_t)size, kind = v->type;
     Buf_append(&s->globalArrays, &n32, sizeof n32);
+    Buf_append(&s->globalArrayTypes, &kind, sizeof kind);
     char number[24];
     int len = std::snprintf(number, sizeof number, "%d", (int)k);
     v->arrayOperand = CcOut_copy(c, "CInt:", number, len);
     int32_t n = Buf_len(values) / (int32_t)sizeof(const char *);
     for (int32_t i = 0; i < n && i < size; i++) {
       const char *value = ((const char **)values)[i];
-      if (std::strcmp(value, "CInt:0") == 0) continue;
-      CcGlobalInit gi = {name.p, k, i, value};
+      if (std::strcmp(value, "CInt:0") == 0 || std::strcmp(value, "CInt:0, CInt:0") == 0) continue;
+      CcGlobalInit gi = {name.p, k, i, value, v->type};
       Buf_append(&s->globalInits, &gi, sizeof gi);
     }
   } else {
@@ -578,15 +636,18 @@ bool declarators(Compiler *c) {
       CcOut_failAfterLast(c, "expected a variable name");
       return false;
     }
+    // An array's register holds its number, an int, whatever its elements.
+    int32_t type = c->state->declType;
     CcVar *v;
     if (CcOut_isPunct(CcOut_peek(c), '[') && inInnerBlock(c)) {
       char spelling[24];
       int n = std::snprintf(spelling, sizeof spelling, "orka_a%d", (int)c->state->innerArrayCount++);
       v = CcNames_declareNamed(c, name, CcOut_copy(c, "", spelling, n));
     } else {
-      v = CcNames_declare(c, name);
+      v = CcNames_declare(c, name, CcOut_isPunct(CcOut_peek(c), '[') ? CC_INT : type);
     }
     if (!v) return false;
+    v->type = type;
     CcTok t = CcOut_next(c);
     if (CcOut_isPunct(t, '[')) {
       if (!arrayDeclarator(c, name, v)) return false;
@@ -597,6 +658,16 @@ bool declarators(Compiler *c) {
     }
     if (CcOut_isOp(t, '=')) {
       CcOut_markNew(c);
+      if (v->global && v->type == CC_DOUBLE) {
+        const char *value = globalDouble(c, t.p);
+        if (!value) return false;
+        CcGlobalInit gi = {name.p, c->state->doubleGlobals, v->global - 1, value, CC_DOUBLE};
+        Buf_append(&c->state->globalInits, &gi, sizeof gi);
+        t = CcOut_next(c);
+        if (CcOut_isPunct(t, ',')) continue;
+        CcOut_back(c, t);
+        return true;
+      }
       if (v->global) {
         // A number, or a minus and a number.
         bool minus = CcOut_isOp(CcOut_peek(c), '-');
@@ -610,7 +681,7 @@ bool declarators(Compiler *c) {
         }
         const char *value = init.name;
         if (minus) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
-        CcGlobalInit gi = {name.p, 0, v->global, value};
+        CcGlobalInit gi = {name.p, 0, v->global, value, CC_INT};
         Buf_append(&c->state->globalInits, &gi, sizeof gi);
         t = CcOut_next(c);
         if (CcOut_isPunct(t, ',')) continue;
@@ -620,7 +691,7 @@ bool declarators(Compiler *c) {
       CcValue init = CcExpr_parse(c, COMPILER_ASSIGN);
       if (!init.name) return false;
       CcOut_from(c, t.p);
-      CcOut_emit(c, "Let(%s, %s);\n", v->spelling, init.name);
+      CcExpr_assign(c, v->spelling, v->type, init, t.p);
       t = CcOut_next(c);
     }
     if (CcOut_isPunct(t, ',')) continue;
@@ -694,16 +765,20 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcOut_report(c, DIAG_ERROR, name.p, "'%.*s' is reserved: it names a native function",
                  (int)name.len, name.p);
   Buf params = Buf_empty, kinds = Buf_empty;
+  Buf types = Buf_empty;  // 'i' or 'd' for each parameter
+  bool isDouble = !isVoid && s->declType == CC_DOUBLE;
   CcTok t = CcOut_next(c);
   if (CcOut_isWord(t, "void") && CcOut_isPunct(CcOut_peek(c), ')')) t = CcOut_next(c);
   bool ok = true;
   if (!CcOut_isPunct(t, ')')) {
     for (;;) {
-      if (!CcOut_isWord(t, "int")) {
-        CcOut_failAt(c, t, "expected 'int' before a parameter name");
+      if (!CcOut_isWord(t, "int") && !CcOut_isWord(t, "double")) {
+        CcOut_failAt(c, t, "expected 'int' or 'double' before a parameter name");
         ok = false;
         break;
       }
+      char type = CcOut_isWord(t, "double") ? 'd' : 'i';
+      Buf_append(&types, &type, 1);
       CcTok p = CcOut_next(c);
       if (!CcOut_isIdentifier(p) || CcNames_isKeyword(p.p, p.len)) {
         CcOut_failAt(c, p, "expected a parameter name");
@@ -745,7 +820,10 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   }
   bool sameKinds = Buf_len(kinds) == (int32_t)std::strlen(f->paramKinds) &&
                    std::memcmp(kinds, f->paramKinds, (size_t)Buf_len(kinds)) == 0;
-  if (ok && (count != f->params || (f->isVoid != 0) != isVoid || !sameKinds)) {
+  bool sameTypes = (f->isDouble != 0) == isDouble;
+  for (int32_t i = 0; i < count && i < f->params && f->paramTypes; i++)
+    sameTypes = sameTypes && f->paramTypes[i] == types[i];
+  if (ok && (count != f->params || (f->isVoid != 0) != isVoid || !sameTypes || !sameKinds)) {
     CcOut_report(c, DIAG_ERROR, name.p, "conflicting types for '%.*s'", (int)name.len, name.p);
     CcOut_report(c, DIAG_NOTE, f->declPos, "the first declaration is here");
   }
@@ -753,6 +831,7 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   if (ok && CcOut_isPunct(brace, ';')) {
     Buf_free(&params);
     Buf_free(&kinds);
+    Buf_free(&types);
     statementEnd(c, brace.p);
     return;
   }
@@ -765,6 +844,7 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   if (!ok) {
     Buf_free(&params);
     Buf_free(&kinds);
+    Buf_free(&types);
     return;
   }
   if (f->bodySeen) {
@@ -774,25 +854,31 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   s->func = (int32_t)(f - (CcFunc *)s->funcs);
   s->funcEnd = CcOut_newLabels(c, 1);
   s->funcLocals = 0;
+  s->funcDoubles = 0;
   CcOut_from(c, name.p);
   CcOut_label(c, f->label);
   s->entMark = Buf_len(*c->out) + (int32_t)std::strlen("Ent_III(256,0,");
   CcOut_emit(c, "Ent_III(256,0,  0);\n");
   Compiler_Loop *lp = pushLoop(c, LOOP_FUNC, brace.p);
   lp->block = 1;
+  // A double parameter takes two of the caller's words.
+  int32_t word = 256;
   for (int32_t i = 0; i < count; i++) {
     CcTok p = ((CcTok *)params)[i];
-    CcVar *v = CcNames_declare(c, p);
+    CcVar *v = CcNames_declare(c, p, types[i] == 'd' && kinds[i] != 'a' ? CC_DOUBLE : CC_INT);
     if (!v) break;
+    v->type = types[i] == 'd' ? CC_DOUBLE : CC_INT;
     if (kinds[i] == 'a') {
       // Its register holds the number of the caller's array.
       v->arraySize = CC_ARRAY_PARAM;
       v->arrayOperand = v->spelling;
     }
-    CcOut_emit(c, "orka_Get(%s, CInt:%d);\n", v->spelling, 256 + (int)i);
+    CcOut_emit(c, "orka_Get(%s, CInt:%d);\n", v->spelling, (int)word);
+    word += types[i] == 'd' && kinds[i] != 'a' ? 2 : 1;
   }
   Buf_free(&params);
   Buf_free(&kinds);
+  Buf_free(&types);
   startInnerArrays(c);
 }
 
@@ -807,16 +893,24 @@ void findFunctions(Compiler *c) {
   CcTok prev = {nullptr, 0, 0, 0};
   for (;;) {
     CcTok t = CcOut_next(c);
+    if (t.cls == CLS_BADOP) {
+      // A "?" (no token of the tables): step over it.
+      c->lexer->pos = t.p + 1;
+      prev = t;
+      continue;
+    }
     if (CcOut_isEnd(t) || t.len == 0) break;
     if (CcOut_isPunct(t, '{')) depth++;
     if (CcOut_isPunct(t, '}')) depth--;
-    bool typed = prev.len > 0 && (CcOut_isWord(prev, "int") || CcOut_isWord(prev, "void"));
+    bool typed = prev.len > 0 && (CcOut_isWord(prev, "int") || CcOut_isWord(prev, "void") ||
+                                  CcOut_isWord(prev, "double"));
     if (depth == 0 && typed && CcOut_isIdentifier(t) && !CcNames_isKeyword(t.p, t.len) &&
         CcOut_isPunct(CcOut_peek(c), '(')) {
       CcOut_next(c);
       int32_t parens = 1, params = 0;
-      bool any = false, onlyVoid = true, array = false;
+      bool any = false, onlyVoid = true, array = false, first = true;
       Buf kinds = Buf_empty;  // 'a' for a parameter with "[", else 'i'
+      Buf types = Buf_empty;  // a parameter's type is its first word
       CcTok u = {nullptr, 0, 0, 0};
       while (parens > 0) {
         u = CcOut_next(c);
@@ -827,8 +921,15 @@ void findFunctions(Compiler *c) {
           params++;
           Buf_append(&kinds, array ? "a" : "i", 1);
           array = false;
+          first = true;
+          continue;
         }
         if (parens == 1 && CcOut_isPunct(u, '[')) array = true;
+        if (first) {
+          char type = CcOut_isWord(u, "double") ? 'd' : 'i';
+          Buf_append(&types, &type, 1);
+          first = false;
+        }
         any = true;
         if (!CcOut_isWord(u, "void")) onlyVoid = false;
       }
@@ -846,13 +947,20 @@ void findFunctions(Compiler *c) {
         nf.params = params;
         nf.paramKinds = CcOut_copy(c, "", kinds, Buf_len(kinds));
         nf.isVoid = CcOut_isWord(prev, "void");
+        nf.isDouble = CcOut_isWord(prev, "double");
+        nf.paramTypes = CcOut_copy(c, "", types ? types : "", Buf_len(types));
         nf.declPos = t.p;
         Buf_append(&s->funcs, &nf, sizeof nf);
         f = CcNames_function(c, t);
-        if (!CcOut_isWord(t, "main")) s->hasFuncs = 1;
+        int32_t args;
+        if (CcNames_mathFunction(t, &args)) f->library = 1;
+        else if (!CcOut_isWord(t, "main")) s->hasFuncs = 1;
       }
+      Buf_free(&types);
       if (body) f->hasBody = 1;
       Buf_free(&kinds);
+      // A function of <math.h> that the program defines is its own.
+      if (body && f->library) f->library = 0, s->hasFuncs = 1;
       prev = u;
       continue;
     }
@@ -874,12 +982,17 @@ void callMainEnd(Compiler *c) {
   CcOut_label(c, s->endLabel);
   int32_t arrays = Buf_len(s->globalArrays) / 4;
   for (int32_t i = 0; i < arrays; i++)
-    CcOut_emit(c, "NewI(tmp0, CInt:%d);\n", (int)((int32_t *)s->globalArrays)[i]);
+    CcOut_emit(c, "%s(tmp0, CInt:%d);\n", ((int32_t *)s->globalArrayTypes)[i] == CC_DOUBLE ? "NewD" : "NewI",
+               (int)((int32_t *)s->globalArrays)[i]);
   int32_t n = Buf_len(s->globalInits) / (int32_t)sizeof(CcGlobalInit);
   for (int32_t i = 0; i < n; i++) {
     CcGlobalInit gi = ((CcGlobalInit *)s->globalInits)[i];
     CcOut_from(c, gi.p);
-    CcOut_emit(c, "StI(CInt:%d, CInt:%d, %s);\n", (int)gi.array, (int)gi.element, gi.value);
+    if (gi.type == CC_DOUBLE)
+      CcOut_emit(c, "Let(Dbl:254, %s);\nStD(CInt:%d, CInt:%d, Dbl:254);\n", gi.value, (int)gi.array,
+                 (int)gi.element);
+    else
+      CcOut_emit(c, "StI(CInt:%d, CInt:%d, %s);\n", (int)gi.array, (int)gi.element, gi.value);
   }
   CcTok mainName = {"main", 4, CLS_WORD, 0};
   CcFunc *m = CcNames_function(c, mainName);
@@ -912,6 +1025,18 @@ void callMain(Compiler *c) {
 
 void declaration(Compiler *c) {
   CcTok name = CcOut_peek(c);
+  CcFunc *lib = isMain(c, name) ? CcNames_function(c, name) : nullptr;
+  if (lib && lib->library) {
+    // A prototype of <math.h>: its calls are the machine's instructions.
+    for (;;) {
+      CcTok t = CcOut_next(c);
+      if (CcOut_isPunct(t, ';')) return;
+      if (CcOut_isEnd(t) || t.len == 0 || CcOut_isPunct(t, '{')) {
+        CcOut_failAt(c, t, "expected ';' after the declaration of '%.*s'", (int)name.len, name.p);
+        return;
+      }
+    }
+  }
   if (isMain(c, name)) {
     if (c->state->hasFuncs) return functionDefinition(c, name, false);
     return mainFunction(c, name);
@@ -943,9 +1068,10 @@ void forStatement(Compiler *c, const CcTok &kw) {
   if (!openParen(c, kw, &open)) return;
   Compiler_Loop *lp = pushLoop(c, LOOP_FOR, kw.p);
   CcTok first = CcOut_peek(c);
-  if (CcOut_isWord(first, "int")) {
+  if (CcOut_isWord(first, "int") || CcOut_isWord(first, "double")) {
     CcOut_markNew(c);
     CcOut_next(c);
+    c->state->declType = CcOut_isWord(first, "double") ? CC_DOUBLE : CC_INT;
     if (!declarators(c)) return;
   } else if (!isClauseEnd(first, ';') && !CcExpr_parse(c, COMPILER_STATEMENTS).name) {
     return;
@@ -974,7 +1100,8 @@ void forStatement(Compiler *c, const CcTok &kw) {
     CcValue test = CcExpr_parse(c, COMPILER_STATEMENTS);
     ok = test.name != nullptr;
     CcOut_from(c, kw.p);
-    if (ok) CcOut_emit(c, "Jne(%s, CInt:0, Txt:LT%04d);\n", test.name, (int)n);
+    if (ok && test.type == CC_DOUBLE) ok = CcExpr_jump(c, test, true, CcOut_labelName(c, n));
+    else if (ok) CcOut_emit(c, "Jne(%s, CInt:0, Txt:LT%04d);\n", test.name, (int)n);
   }
   ok = ok && headerPunct(c, ';', open.p);
   if (ok) {
@@ -1177,7 +1304,10 @@ void ifStatement(Compiler *c, const CcTok &kw) {
       c->lexer->pos = after;
     } else {
       CcOut_from(c, kw.p);
-      CcOut_emit(c, "Jne(%s, CInt:0, Txt:%.*s);\n", cond.name, (int)target.len, target.p);
+      if (cond.type == CC_DOUBLE)
+        CcExpr_jump(c, cond, true, CcOut_copy(c, "", target.p, target.len));
+      else
+        CcOut_emit(c, "Jne(%s, CInt:0, Txt:%.*s);\n", cond.name, (int)target.len, target.p);
     }
     ifJumpEnd(c);
     return;
@@ -1226,6 +1356,10 @@ void returnStatement(Compiler *c, const CcTok &kw) {
     CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
     if (!v.name) return;
     CcOut_from(c, kw.p);
+    // The value converted to the function's type (an int for the program).
+    CcFunc *rf = s->func >= 0 ? (CcFunc *)s->funcs + s->func : nullptr;
+    v = rf && rf->isDouble ? CcExpr_toDouble(c, v, kw.p) : CcExpr_toInt(c, v, kw.p);
+    if (!v.name) return;
     if (s->func >= 0) {
       CcFunc *f = (CcFunc *)s->funcs + s->func;
       if (f->isVoid) {
@@ -1308,6 +1442,10 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
       }
       CcVar *v = CcNames_lookup(c, t);
       if (!v) CcNames_undeclared(c, t, false);
+      if (v && v->type == CC_DOUBLE && !v->arraySize) {
+        CcOut_fail(c, t.p, "operand %d of Mul64Shr_RRRI must be an int, not a double", i);
+        return;
+      }
       if (v && (v->global || v->arraySize)) {
         CcOut_fail(c, t.p, "operand %d of Mul64Shr_RRRI must be a variable of a function", i);
         return;
@@ -1365,7 +1503,7 @@ void expressionStatement(Compiler *c) {
 
 void statement(Compiler *c, const CcTok &t) {
   if (c->state->hasFuncs && !innermost(c) && !CcOut_isPunct(t, ';') && !CcOut_isWord(t, "int") &&
-      !CcOut_isWord(t, "void")) {
+      !CcOut_isWord(t, "void") && !CcOut_isWord(t, "double")) {
     CcOut_fail(c, t.p, "expected a function or a declaration outside the functions");
     return;
   }
@@ -1380,7 +1518,10 @@ void statement(Compiler *c, const CcTok &t) {
   if (CcOut_isIdentifier(t)) {
     CcTok l = CcOut_peek(c);
     if (CcOut_isOp(l, ':') && !CcNames_isKeyword(t.p, t.len)) return label(c, t);
-    if (CcOut_isWord(t, "int")) return declaration(c);
+    if (CcOut_isWord(t, "int") || CcOut_isWord(t, "double")) {
+      c->state->declType = CcOut_isWord(t, "double") ? CC_DOUBLE : CC_INT;
+      return declaration(c);
+    }
     if (CcOut_isWord(t, "void") && c->state->hasFuncs && isMain(c, l))
       return functionDefinition(c, l, true);
     if (CcOut_isWord(t, "for")) return forStatement(c, t);
@@ -1531,6 +1672,7 @@ void Compiler_init(Compiler *c, Lexer *lexer, Buf *out) {
   s->endLabel = -1;
   s->quirks = s->lateUses = s->funcs = s->globalInits = s->globalArrays = Buf_empty;
   s->innerArrays = Buf_empty;
+  s->globalArrayTypes = Buf_empty;
   s->func = -1;
   Diag_init(&s->ownDiag, stderr);
   CcNames_init(c);
@@ -1547,6 +1689,7 @@ void Compiler_free(Compiler *c) {
     CcNames_free(c);
     Buf_free4(&c->state->quirks, &c->state->lateUses, &c->state->funcs, &c->state->globalInits);
     Buf_free4(&c->state->globalArrays, &c->state->innerArrays, nullptr, nullptr);
+    Buf_free(&c->state->globalArrayTypes);
     std::free(c->state);
     c->state = nullptr;
   }

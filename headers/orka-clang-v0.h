@@ -601,3 +601,51 @@
 #typedDef Cos_RR(Int:, d, Int:, s) 30, defRight(d, Int:), defRight(s, Int:), 0
 #typedDef Sin_RR(Int:, d, Int:, s) 31, defRight(d, Int:), defRight(s, Int:), 0
 #typedDef Sqrt_RR(Int:, d, Int:, s) 60, defRight(d, Int:), defRight(s, Int:), 0
+#if 0
+
+// Doubles, for C programs with double variables. A double variable is
+// defined by the compiler as "#defineX name  Dbl:defEnum(2)", so double
+// variables get double registers 0, 1, 2, ... from counter 2; the double
+// temporaries of a statement are written Dbl:254, Dbl:253, ... by the
+// compiler itself. The forms below are chosen by the Dbl: prefix:
+//   Let(Dbl:d, Dbl:s)             Let_DD (65)
+//   Let(Dbl:d, Int:s)             Let_DR (66): the int converted exactly
+//   Let(Int:d, Dbl:s)             Let_RD (67): truncated toward zero
+//   Let(Dbl:d, CInt:lo, CInt:hi)  Let_DQ (68): the double whose bits are
+//                                 the two words, low-order word first
+//   Add Sub Mul Div (Dbl:d, Dbl:x, Dbl:y)   d = x op y (73, 75, 77, 79)
+//   Clt Cle Cgt Cge Ceq Cne (Int:d, Dbl:x, Dbl:y)   d = 1 or 0 (97 to 107)
+//   Put(CInt:m, Dbl:s)            Put_MD (109): frame-area words m, m + 1
+//   orka_Get(Dbl:d, CInt:m)       Get_DM (108)
+//   orka_Fabs orka_Sqrt orka_Exp orka_Log orka_Cos orka_Sin orka_Tan
+//   orka_Floor orka_Ceil (Dbl:d, Dbl:x), orka_Pow(Dbl:d, Dbl:x, Dbl:y)
+//                                 the machine's double functions (80 to 95)
+// Add_DDD and Mul_DDD name their C operand first: x goes there, so that
+// of two NaNs the sum keeps x's, as x + y does in C on x86-64.
+#endif
+#typedDef Let(Dbl:, d, Dbl:, s) 65, defRight(d, Dbl:), defRight(s, Dbl:), 0
+#typedDef Let(Dbl:, d, Int:, s) 66, defRight(d, Dbl:), defRight(s, Int:), 0
+#typedDef Let(Int:, d, Dbl:, s) 67, defRight(d, Int:), defRight(s, Dbl:), 0
+#typedDef Let(Dbl:, d, CInt:, lo, CInt:, hi) 68, defRight(d, Dbl:), defRight(lo, CInt:), defRight(hi, CInt:)
+#typedDef Add(Dbl:, d, Dbl:, x, Dbl:, y) 73, defRight(d, Dbl:), defRight(y, Dbl:), defRight(x, Dbl:)
+#typedDef Sub(Dbl:, d, Dbl:, x, Dbl:, y) 75, defRight(d, Dbl:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Mul(Dbl:, d, Dbl:, x, Dbl:, y) 77, defRight(d, Dbl:), defRight(y, Dbl:), defRight(x, Dbl:)
+#typedDef Div(Dbl:, d, Dbl:, x, Dbl:, y) 79, defRight(d, Dbl:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Clt(Int:, d, Dbl:, x, Dbl:, y) 97, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Cge(Int:, d, Dbl:, x, Dbl:, y) 99, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Cle(Int:, d, Dbl:, x, Dbl:, y) 101, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Cgt(Int:, d, Dbl:, x, Dbl:, y) 103, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Ceq(Int:, d, Dbl:, x, Dbl:, y) 105, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Cne(Int:, d, Dbl:, x, Dbl:, y) 107, defRight(d, Int:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef Put(CInt:, m, Dbl:, r) 109, defRight(m, CInt:), defRight(r, Dbl:), 0
+#typedDef orka_Get(Dbl:, r, CInt:, m) 108, defRight(r, Dbl:), defRight(m, CInt:), 0
+#typedDef orka_Fabs(Dbl:, d, Dbl:, x) 80, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Sqrt(Dbl:, d, Dbl:, x) 81, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Exp(Dbl:, d, Dbl:, x) 82, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Log(Dbl:, d, Dbl:, x) 83, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Cos(Dbl:, d, Dbl:, x) 84, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Sin(Dbl:, d, Dbl:, x) 85, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Tan(Dbl:, d, Dbl:, x) 86, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Pow(Dbl:, d, Dbl:, x, Dbl:, y) 87, defRight(d, Dbl:), defRight(x, Dbl:), defRight(y, Dbl:)
+#typedDef orka_Floor(Dbl:, d, Dbl:, x) 88, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Ceil(Dbl:, d, Dbl:, x) 95, defRight(d, Dbl:), defRight(x, Dbl:), 0

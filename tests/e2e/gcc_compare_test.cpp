@@ -1,6 +1,6 @@
-// C programs run by orka (clang mode) and built by gcc (-std=c99 -fwrapv -lm,
-// with headers/orka.h for the natives), whose printed output and exit
-// status must be the same. The programs are the table in
+// C programs run by orka (clang mode) and built by gcc (-std=c99 -fwrapv
+// -ffp-contract=off -lm, with headers/orka.h for the natives), whose printed
+// output and exit status must be the same. The programs are the table in
 // tests/gcc/programs.table (each begins with a line "=== name", and the
 // lines up to the next such line, or the end, are its source; lines before
 // the first program are comments) and the examples that have a main.
@@ -93,7 +93,8 @@ TEST_P(GccCompare, SameOutput) {
   std::string headers = std::string(ORKA_SOURCE_DIR) + "/headers";
   // orka.h comes from headers/ through -iquote, which leaves <stdio.h> and
   // the other system headers to gcc.
-  int built = shell("cd '" + d + "' && gcc -std=c99 -fwrapv -w -iquote '" + headers +
+  // Doubles round once per operation, as orka's do: no fused multiply-add.
+  int built = shell("cd '" + d + "' && gcc -std=c99 -fwrapv -ffp-contract=off -w -iquote '" + headers +
                     "' prog.c -o prog -lm > gcc.log 2>&1");
   ASSERT_EQ(built, 0) << readFile(dir / "gcc.log");
   int gccStatus = shell("cd '" + d + "' && ./prog > gcc.out 2> gcc.err");

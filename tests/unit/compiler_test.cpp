@@ -338,7 +338,10 @@ TEST(Compiler, ErrorsStopTheTranslation) {
       {"for (;;) { x = 1;", "2:18: error: expected '}'"},
       {"for (;;)", "2:9: error: expected a statement"},
       {"x = 1\ny = 2;", "2:6: error: expected ';'"},
-      {"x = 1.5;", "2:5: error: floating-point constants are not supported"},
+      {"x = 1.5f;", "2:5: error: float constants are not supported: write '1.5' without 'f'"},
+      {"x = 1.5L;", "2:5: error: long double constants are not supported: write '1.5' without 'L'"},
+      {"x = 1e+;", "2:5: error: invalid number '1e+'"},
+      {"x = 0x1.8;", "2:5: error: hexadecimal floating constant requires an exponent: '0x1.8'"},
       {"x = 08;", "2:5: error: invalid number '08'"},
       {"x = 0x;", "2:5: error: invalid number '0x'"},
       {"x = 12ab;", "2:5: error: invalid number '12ab'"},
@@ -409,6 +412,77 @@ TEST(Compiler, RegistersRunOut) {
   EXPECT_EQ(firstMessage(compile(many + ";\n", false)),
             "1:" + std::to_string(many.find("w255") + 1) +
                 ": error: out of registers: the variables and temporaries here need more than 255");
+}
+
+// Doubles: double registers named Dbl:N (variables from counter 2, the
+// temporaries of a statement from 254 down, numbered with the int ones),
+// numbers loaded by their two words, and the int side of a mixed operation
+// converted first.
+TEST(Compiler, Doubles) {
+  struct { const char *src, *out; } cases[] = {
+      {"double e = 1.5, f; f = e * a + 2;",
+       "#defineX e  Dbl:defEnum(2)\nLet(e, CInt:0, CInt:1073217536);\n"
+       "#defineX f  Dbl:defEnum(2)\nSemi();\nLet(Dbl:254, a);\nMul(Dbl:253, e, Dbl:254);\n"
+       "Let(Dbl:252, CInt:0, CInt:1073741824);\nAdd(Dbl:251, Dbl:253, Dbl:252);\n"
+       "Let(f, Dbl:251);\nSemi();\n"},
+      // A comparison gives an int; a double's truth is its difference from 0.
+      {"double e; x = e < 0.5; if (e) x = 1;",
+       "#defineX e  Dbl:defEnum(2)\nSemi();\nLet(Dbl:254, CInt:0, CInt:1071644672);\n"
+       "Clt(tmp1, e, Dbl:254);\nLet(x, tmp1);\nSemi();\nLet(Dbl:254, CInt:0, CInt:0);\n"
+       "Cne(tmp1, e, Dbl:254);\nJne(tmp1, CInt:1, Txt:LT0000);\nLet(x, CInt:1);\nSemi();\n"
+       "Lbl_T(LT0000);\n"},
+      // An int that takes a double's value truncates it.
+      {"double e; e++; x = -e; x += e;",
+       "#defineX e  Dbl:defEnum(2)\nSemi();\nLet(Dbl:254, CInt:0, CInt:1072693248);\n"
+       "Let(Dbl:253, e); Add(e, e, Dbl:254);\nSemi();\nLet(Dbl:254, CInt:0, CInt:-1074790400);\n"
+       "Mul(Dbl:253, e, Dbl:254);\nLet(x, Dbl:253);\nSemi();\nLet(Dbl:254, x);\n"
+       "Add(Dbl:254, Dbl:254, e);\nLet(x, Dbl:254);\nSemi();\n"},
+      {"double e; printf(\"%f %d\\n\", e, x);",
+       "#defineX e  Dbl:defEnum(2)\nSemi();\nLet(tmp0, CInt:\"%f %d\\n\");\nLet(Dbl:253, e);\n"
+       "Let(tmp2, x);\nCallNativeV(printf, tmp0, Dbl:253, tmp2);\nSemi();\n"},
+      {"x = (int)2.5 + (double)a / 2;",
+       "Let(Dbl:254, CInt:0, CInt:1074003968);\nLet(tmp1, Dbl:254);\nLet(Dbl:252, a);\n"
+       "Let(Dbl:251, CInt:0, CInt:1073741824);\nDiv(Dbl:250, Dbl:252, Dbl:251);\n"
+       "Let(Dbl:249, tmp1);\nAdd(Dbl:248, Dbl:249, Dbl:250);\nLet(x, Dbl:248);\nSemi();\n"},
+      {"double e; while (e != a) e = e / 2;",
+       "#defineX e  Dbl:defEnum(2)\nSemi();\nJmp_T(LT0001);\nLbl_T(LT0000);\n"
+       "Let(Dbl:254, CInt:0, CInt:1073741824);\nDiv(Dbl:253, e, Dbl:254);\nLet(e, Dbl:253);\n"
+       "Semi();\nLbl_T(LT0001);\nLet(Dbl:254, a);\nCne(tmp1, e, Dbl:254);\n"
+       "Jne(tmp1, CInt:0, Txt:LT0000);\n"},
+      // -x is x times -1, so that -0.0 is 0.0 with its sign.
+      {"double e = -0.0;",
+       "#defineX e  Dbl:defEnum(2)\nLet(Dbl:254, CInt:0, CInt:0);\n"
+       "Let(Dbl:253, CInt:0, CInt:-1074790400);\nMul(Dbl:252, Dbl:254, Dbl:253);\nLet(e, Dbl:252);\n"
+       "Semi();\n"},
+  };
+  for (auto &k : cases) {
+    Result r = compile(k.src);
+    EXPECT_EQ(r.out, k.out) << "source: " << k.src;
+    EXPECT_EQ(r.errors, 0) << "source: " << k.src << "\n" << r.messages;
+  }
+  // A global's -0.0 has the word -2147483648, written so that it reads as
+  // one.
+  Result g = compile("double g = -0.0;\nint main(void) { return g; }\nint f(void) { return 1; }\n", false);
+  EXPECT_NE(g.out.find("Let(Dbl:254, CInt:0, CInt:-2147483647-1);\nStD(CInt:1, CInt:0, Dbl:254);\n"),
+            std::string::npos)
+      << g.out;
+}
+
+TEST(Compiler, DoubleRegistersRunOut) {
+  // Double variables and temporaries have 255 double registers of their
+  // own: 252 doubles and 252 ints fit together.
+  std::string decl = "double d0", ints = "int i0";
+  for (int i = 1; i < 252; i++) decl += ", d" + std::to_string(i), ints += ", i" + std::to_string(i);
+  decl += ";\n" + ints + ";\n";
+  EXPECT_EQ(compile(decl + "d0 = d1 + d2 * i3;\n", false).errors, 0);
+  Result r = compile(decl + "d0 = d1 + (d2 + (d3 + (d4 + d5)));\n", false);
+  EXPECT_EQ(firstMessage(r),
+            "3:9: error: out of double registers: the variables and temporaries here need more than 255");
+  std::string many = "double w0";
+  for (int i = 1; i < 256; i++) many += ", w" + std::to_string(i);
+  EXPECT_EQ(firstMessage(compile(many + ";\n", false)),
+            "1:" + std::to_string(many.find("w255") + 1) +
+                ": error: out of double registers: the variables and temporaries here need more than 255");
 }
 
 TEST(Compiler, DeepNestingIsAnError) {
