@@ -1,6 +1,6 @@
-// The examples written as for a C compiler (fizzbuzz.c, primes.c, sort.c)
-// print what their comments promise; the expected text is made here the
-// plain way. tests/e2e/gcc_compare_test.cpp also runs them against gcc.
+// The examples written as for a C compiler (fizzbuzz.c, primes.c, sort.c,
+// nbody.c, spectral.c) print what their comments promise; the expected
+// text is made here the plain way. tests/e2e/gcc_compare_test.cpp also runs them against gcc.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,6 +44,21 @@ TEST(CExamples, PrimesBelow1000) {
   want += "\n168 primes below 1000\n";
   RunResult r = runExample("primes.c");
   EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+}
+
+// The energies and the norm that the benchmarks' own programs print.
+TEST(CExamples, NBody) {
+  RunResult r = runExample("nbody.c");
+  EXPECT_EQ(r.out, "-0.169075164\n-0.169087605\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(CExamples, SpectralNorm) {
+  RunResult r = runExample("spectral.c");
+  EXPECT_EQ(r.out, "1.274219991\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 
