@@ -181,6 +181,12 @@ struct Pass {
   // end of its line), is taken as part of the same mistake.
   const char *badUntil;
   int32_t nameFlags;   // flags for a name in the value being read
+  // While the condition of a CHECK is read, what would be a problem of a
+  // value only makes the check fail.
+  bool checking, checkFailed;
+  // A CHECK item that failed covers the first value of the item after it,
+  // which the header placed there with the operand the check refused.
+  bool guardNext;
   const char *lineFrom, *lineTo;  // a range of a line, and that line's end
   Buf marks;           // int32_t[ASM_LABELS]: offset + 1 of this pass's mark, or 0
   Buf refs;            // LabelRef[]
@@ -190,7 +196,7 @@ struct Pass {
 void note(Pass *p, AsmProblemKind kind, const char *at, int32_t len, int32_t flags = 0,
           int32_t value = 0, int32_t label = -1, int32_t lo = 0, int32_t hi = 0,
           int32_t first = -1) {
-  AsmProblem pr = {kind, (int32_t)(at - p->text), len, flags, value, label, lo, hi, first};
+  AsmProblem pr = {kind, (int32_t)(at - p->text), len, flags, value, label, lo, hi, first, 0, 0};
   Buf_append(&p->as->problems, &pr, sizeof pr);
 }
 
@@ -222,6 +228,12 @@ bool numberDigits(const char *p, int32_t len, bool *big) {
 void watchOperand(Pass *p, Lexer *lx, const char *tok, int32_t len, uint8_t cls) {
   char c = tok[0];
   if (c == '\'') return;
+  if (p->checking) {
+    bool big;
+    if ((c >= '0' && c <= '9' && !numberDigits(tok, len, &big)) || !(c >= '0' && c <= '9'))
+      p->checkFailed = true;
+    return;
+  }
   if (c == '"') {
     note(p, ASM_TEXT_VALUE, tok, len);
   } else if (c >= '0' && c <= '9') {
@@ -246,10 +258,22 @@ void watchOperand(Pass *p, Lexer *lx, const char *tok, int32_t len, uint8_t cls)
   p->valueBad = true;
 }
 
+bool isCheck(const Lexer *lx, const char *tok) {
+  return lx->cls == CLS_WORD && Text_wordIs(tok, lx->len, "CHECK") && lx->pos < lx->end &&
+         *lx->pos == '(';
+}
+
+void check(Pass *p);
+
 int32_t watchPrimary(Calc *calc, Lexer *lx, int32_t level, const char *tok, int32_t *value) {
   WatchedCalc *w = (WatchedCalc *)calc;
   int32_t len = lx->len;
   uint8_t cls = lx->cls;
+  if (isCheck(lx, tok)) {
+    check(w->pass);
+    *value = 0;
+    return 1;
+  }
   int32_t r = w->inner->primaryHook(w->inner, lx, level, tok, value);
   Pass *p = w->pass;
   if (p->last && !p->valueBad && r >= 0) watchOperand(p, lx, tok, len, cls);
@@ -266,6 +290,70 @@ int32_t forwardOperator(Calc *calc, Lexer *lx, int32_t level, const char *tok, i
   return inner->operatorHook(inner, lx, level, tok, value);
 }
 
+// CHECK(c, "message", text), the lexer right after the word: c is read as a
+// value, the text is skipped up to the closing bracket. Reads the same in
+// both passes; only the last one notes a failure, and only the first of a
+// value (what fails after it is likely the same mistake).
+void check(Pass *p) {
+  Lexer *lx = p->lx;
+  Lexer_next(lx);  // "("
+  bool outerChecking = p->checking, outerFailed = p->checkFailed;
+  uint8_t outerError = p->wc.calc.error;
+  p->checking = true;
+  p->checkFailed = false;
+  p->wc.calc.error = 0;
+  int32_t c = Calc_eval(&p->wc.calc, lx, CALC_PAREN);
+  bool failed = c == 0 || p->checkFailed || p->wc.calc.error;
+  p->wc.calc.error = outerError;
+  p->checking = outerChecking;
+  p->checkFailed = outerFailed;
+  const char *msg = nullptr, *textFrom = nullptr;
+  int32_t msgLen = 0;
+  Lexer peek = *lx;
+  const char *tok = Lexer_next(&peek);
+  if (Lexer_isPunct(&peek, ',')) {
+    *lx = peek;
+    tok = Lexer_next(&peek);
+    if (Lexer_isPunct(&peek, '"') && peek.len >= 2) {
+      msg = tok + 1;
+      msgLen = peek.len - 2;
+      *lx = peek;
+      tok = Lexer_next(&peek);
+      if (Lexer_isPunct(&peek, ',')) {
+        *lx = peek;
+        textFrom = lx->pos;
+      }
+    }
+  }
+  // The text, up to the bracket that closes the CHECK.
+  const char *textTo = textFrom;
+  for (int depth = 0;;) {
+    peek = *lx;
+    tok = Lexer_next(&peek);
+    if (peek.len == 0 || peek.kind == 0) break;
+    *lx = peek;
+    if (Lexer_isOpenBracket(&peek)) depth++;
+    if (Lexer_isCloseBracket(&peek) && --depth < 0) {
+      textTo = tok;
+      break;
+    }
+    textTo = lx->pos;
+  }
+  if (!failed || !p->last || p->valueBad) return;
+  p->valueBad = true;
+  p->itemBad = true;
+  if (p->checking) {  // a CHECK inside the condition of another
+    p->checkFailed = true;
+    return;
+  }
+  if (!textFrom) textFrom = textTo = msg ? msg : lx->pos;
+  while (textFrom < textTo && isBlank(*textFrom)) textFrom++;
+  while (textTo > textFrom && isBlank(textTo[-1])) textTo--;
+  AsmProblem pr = {ASM_CHECK, (int32_t)(textFrom - p->text), (int32_t)(textTo - textFrom), 0, 0,
+                   -1, 0, 0, -1, msg ? (int32_t)(msg - p->text) : 0, msgLen};
+  Buf_append(&p->as->problems, &pr, sizeof pr);
+}
+
 struct Value {
   int32_t v;
   bool bad;  // a problem was noted for it
@@ -277,7 +365,8 @@ Value readValue(Pass *p, int32_t nameFlags) {
   Lexer peek = *p->lx;
   const char *start = Lexer_next(&peek);
   bool stops = peek.cls == CLS_BADOP;  // a byte that forms no token
-  p->valueBad = false;
+  p->valueBad = p->guardNext;
+  p->guardNext = false;
   p->nameFlags = nameFlags;
   p->wc.calc.error = 0;
   int32_t v = Calc_eval(&p->wc.calc, p->lx, CALC_WHOLE);
@@ -497,6 +586,13 @@ void pass(Pass *p) {
     int width = 0;
     Item item = itemOf(tok, lx->len, &width);
     p->itemBad = false;
+    if (item == ITEM_NONE && isCheck(lx, tok)) {
+      p->valueBad = false;
+      check(p);
+      p->guardNext = p->itemBad;
+      p->badUntil = p->itemBad ? lineEnd(p, lx->pos) : nullptr;
+      continue;
+    }
     switch (item) {
       case ITEM_LBL:
         markLabel(p, here);
@@ -520,6 +616,7 @@ void pass(Pass *p) {
         skipUnknown(p, tok);
         break;
     }
+    p->guardNext = false;
     if (item != ITEM_NONE) p->badUntil = p->itemBad ? lineEnd(p, lx->pos) : nullptr;
   }
 }

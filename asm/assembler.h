@@ -1,6 +1,14 @@
 // The two-pass byte assembler. It knows no instruction: the header
 // x86asm.h turns instructions into the item forms LBL, DB, DW, DD, DB_L,
-// DW_L, DD_L, DB_S and DBS, and the passes here turn those items into bytes.
+// DW_L, DD_L, DB_S, DBS and CHECK, and the passes here turn those items into
+// bytes.
+//
+// CHECK(c, "message", text) is the header's way to refuse operands it can
+// tell apart only by value: it stands as an item of no bytes or as a term of
+// value 0 in a value, and when c is 0, or cannot be computed (a name in it
+// that nothing defined), the message is noted at text, the operand as the
+// source wrote it. The text may list several operands separated by commas:
+// the message is then about the last one, and the others show where it is.
 //
 // The last pass also notes every problem it meets (text that forms no item,
 // a value that does not fit its item, a label marked twice or never, ...)
@@ -31,6 +39,8 @@ enum AsmProblemKind {
   ASM_BAD_LIST,        // a DBS list that lacks "(", "," or ")" at at
   ASM_OPEN_STRING,     // a string literal without its closing quote
   ASM_LABEL_OFFSET,    // a label number with more added to it: another label
+  ASM_CHECK,           // a CHECK that failed: message, and at the operands' text
+  ASM_SYNTAX,          // a source line whose brackets or operands are wrong
 };
 
 // Flags of a problem.
@@ -49,6 +59,7 @@ struct AsmProblem {
   int32_t label;  // the label number it concerns, or -1
   int32_t lo, hi;
   int32_t first;  // ASM_MARKED_TWICE: offset of the first mark
+  int32_t msg, msgLen;  // ASM_CHECK: the message, as offsets into the item text
 };
 
 struct Assembler {

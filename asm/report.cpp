@@ -24,6 +24,8 @@ bool isWordByte(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool isBlankByte(char c) { return (unsigned char)c <= ' '; }
+
 // The length of the token at p: a run of word bytes, or one byte.
 int32_t tokenLength(const char *p, const char *end) {
   if (p >= end) return 0;
@@ -269,6 +271,51 @@ bool instructionOf(const Place &p, int32_t at, int32_t *col, int32_t *nameLen) {
   return false;
 }
 
+// The column of the last operand of a CHECK's text "a, b, c": the whole
+// text (or its longest start) is looked for in the source line, and from
+// there the source's own commas are counted, brackets and strings skipped;
+// the last operand alone when that fails. -1 when neither is found.
+int32_t checkColumn(const Place &p, const AsmProblem &pr) {
+  const char *t = p.out + p.outCol, *tEnd = t + pr.len;
+  if (p.outCol + pr.len > p.outLen) tEnd = p.out + p.outLen;
+  int32_t commas = 0;
+  const char *last = t;
+  for (const char *q = t; q < tEnd; q++) {
+    if (*q == '(' || *q == '[') {
+      for (int depth = 0; q < tEnd; q++) {
+        if (*q == '(' || *q == '[') depth++;
+        if ((*q == ')' || *q == ']') && --depth == 0) break;
+      }
+      if (q >= tEnd) break;
+    } else if (*q == ',') {
+      commas++;
+      last = q + 1;
+      while (last < tEnd && isBlankByte(*last)) last++;
+    }
+  }
+  int32_t col = locate(p, p.outCol, (int32_t)(tEnd - t));
+  if (col < 0 || commas == 0) return commas == 0 ? col : locate(p, (int32_t)(last - p.out), (int32_t)(tEnd - last));
+  const char *src = p.pos.text, *end = src + p.pos.textLen;
+  const char *q = src + col;
+  for (int depth = 0; q < end && commas > 0; q++) {
+    if (*q == '"' || *q == '\'') {
+      char quote = *q;
+      for (q++; q < end && *q != quote; q++)
+        if (*q == '\\') q++;
+      if (q >= end) break;
+    } else if (*q == '(' || *q == '[') {
+      depth++;
+    } else if (*q == ')' || *q == ']') {
+      if (--depth < 0) break;
+    } else if (*q == ',' && depth == 0) {
+      commas--;
+    }
+  }
+  if (commas > 0) return locate(p, (int32_t)(last - p.out), (int32_t)(tEnd - last));
+  while (q < end && isBlankByte(*q)) q++;
+  return (int32_t)(q - src);
+}
+
 void setColumn(Place *p, int32_t col) {
   if (col < 0) col = Diag_sourceColumn(p->pos.text, p->pos.textLen, p->out, p->outLen,
                                        p->outCol + 1) - 1;
@@ -487,12 +534,15 @@ void unknownName(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
 
 // The message for a problem of a line the rewrite budget cut short: one for
 // the source line, whatever its problems are.
-bool cutShort(Report *r, Place *p, int32_t col) {
+bool cutShort(Report *r, Place *p) {
   if (!p->cut) return false;
   if (p->source == r->cutSource && p->physLine == r->cutLine) return true;
   r->cutSource = p->source;
   r->cutLine = p->physLine;
-  setColumn(p, col);
+  // About the whole line: the caret at its first word.
+  int32_t first = 0;
+  while (first < p->pos.textLen && isBlankByte(p->pos.text[first])) first++;
+  setColumn(p, first < p->pos.textLen ? first : -1);
   addMsg(r, "this line needs more than %d rewrites; split it into several lines",
          (int)MAX_REWRITES);
   say(r, DIAG_ERROR, &p->pos);
@@ -516,7 +566,7 @@ void describe(Report *r, const AsmProblem &pr, const Asked *a) {
   int32_t col = mark ? markColumn(p, p.outCol) : -1;
   if (col < 0 && pr.label >= 0) col = labelColumn(r, p, pr.label, &name, &nameLen);
   if (col < 0) col = locate(p, p.outCol, pr.len);
-  if (cutShort(r, &p, col)) return;
+  if (cutShort(r, &p)) return;
   DiagKind kind = DIAG_ERROR;
   switch (pr.kind) {
     case ASM_UNKNOWN_TEXT:
@@ -603,6 +653,12 @@ void describe(Report *r, const AsmProblem &pr, const Asked *a) {
     case ASM_OPEN_STRING:
       setColumn(&p, col);
       addMsg(r, "a string without its closing quote");
+      break;
+    case ASM_CHECK:
+      setColumn(&p, checkColumn(p, pr));
+      addMsg(r, "%.*s", (int)pr.msgLen, r->in->text + pr.msg);
+      break;
+    case ASM_SYNTAX:
       break;
     case ASM_LABEL_OFFSET: {
       // Point at the offset: the label number before it is not in the source.

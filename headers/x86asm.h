@@ -134,34 +134,49 @@ SIB bits.
 #define _SXesi 1
 #define _IXedi 7+0
 #define _SXedi 1
+#define _QXeax 0
+#define _QXecx 0
+#define _QXedx 0
+#define _QXebx 0
+#define _QXebp 0
+#define _QXesi 0
+#define _QXedi 0
 #if 0
 Memory operands. Each form expands to the low bits of the ModRM byte (to
 which the instruction adds its reg field times 8), then the SIB byte and
 the displacement if any. dword and friends carry a 32-bit displacement,
 the _s forms an 8-bit one.
 #endif
-#define _SIB(i, b) 64*((_SX ## i)/2-(_SX ## i)/8)+8*(_IX ## i)+_R ## b
-#define _SIB5(i) 64*((_SX ## i)/2-(_SX ## i)/8)+8*(_IX ## i)+5
+#define _SIB(i, b) CHECK(defined(_R ## b), "a base register stands alone: base, index*scale and displacement are operands of their own", b)+CHECK((_QX ## i)==0, "an index is a 32-bit register other than esp, alone or times 1, 2, 4 or 8", b, i)+CHECK((0x116>>(_SX ## i))&1&&(_SX ## i)/16==0, "the scale of an index must be 1, 2, 4 or 8", b, i)+64*(7-((0x40051B8>>3*(_SX ## i))&7))+8*(_IX ## i)+_R ## b
+#define _SIB5(i) CHECK((_QX ## i)==0, "an index is a 32-bit register other than esp, alone or times 1, 2, 4 or 8", i)+CHECK((0x116>>(_SX ## i))&1&&(_SX ## i)/16==0, "the scale of an index must be 1, 2, 4 or 8", i)+64*(7-((0x40051B8>>3*(_SX ## i))&7))+8*(_IX ## i)+5
 #define _D32(x) DD x
 #typedDef _D32(@, x) DD_L(defRight(x, @), 0, 0)
 #define _EA(x) 5 _D32(x)
-#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) (_R ## x)
-#typedDef _EA(esp, x) 4 DB 0x24
-#typedDef _EA(ebp, x) 0x45 DB 0
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+(_R ## x)
+#typedDef _EA(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+4 DB 0x24
+#typedDef _EA(ebp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x45 DB 0
 #typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x) DD 0
-#define _EA(x, y) _EB(x) _D32(y)
+#typedDef _EA(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+4 DB 0x24
+#define _EA(x, y) _EB(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) _D32(y)
 #typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 4 DB _SIB(y, x)
 #typedDef _EA(ebp, x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 0x44 DB _SIB(y, x) DB 0
-#define _EA(x, y, z) 0x84 DB _SIB(y, x) _D32(z)
-#typedDef _EB([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) 0x80+(_R ## x)
-#typedDef _EB(esp, x) 0x84 DB 0x24
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EB(x) CHECK(0, "'esp' cannot be an index register", x, y) DD 0
+#define _EA(x, y, z) 0x84 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) _D32(z)
+#define _EB(x) CHECK(0, "expected a 32-bit base or index register", x)+5
+#typedDef _EB([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x80+(_R ## x)
+#typedDef _EB(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x84 DB 0x24
 #typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x)
+#typedDef _EB(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+0x84 DB 0x24
 #define _EAS(x) _EA(x)
-#define _EAS(x, y) _EC(x) DB_S y
+#define _EAS(x, y) _EC(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) DB_S y
 #typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) _EA(x, y)
-#define _EAS(x, y, z) 0x44 DB _SIB(y, x) DB_S z
-#typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) 0x40+(_R ## x)
-#typedDef _EC(esp, x) 0x44 DB 0x24
+#typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EC(x) CHECK(0, "'esp' cannot be an index register", x, y) DB_S 0
+#define _EAS(x, y, z) 0x44 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) DB_S z
+#define _EC(x) CHECK(0, "expected a 32-bit base or index register", x)+0x45
+#typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x40+(_R ## x)
+#typedDef _EC(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x44 DB 0x24
+#typedDef _EC([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) CHECK(0, "an index without a base takes a 32-bit displacement: leave out the _s", x)+0x44 DB 0x24
+#typedDef _EC(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+0x44 DB 0x24
 #define byte _EA
 #define byte_s _EAS
 #define word _EA
