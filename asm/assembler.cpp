@@ -470,6 +470,14 @@ const char *lineEnd(Pass *p, const char *pos) {
   return p->lineTo;
 }
 
+// Where the item just read ends: the lexer may stand at the start of the
+// next token already, which can be on a later line.
+const char *lastByte(const Pass *p) {
+  const char *e = p->lx->pos;
+  while (e > p->text && isBlank(e[-1])) e--;
+  return e;
+}
+
 // Skips the bracketed list that the lexer's next token opens, up to its
 // closing bracket but never past the end of the line.
 void skipList(Pass *p, const char *limit) {
@@ -590,7 +598,7 @@ void pass(Pass *p) {
       p->valueBad = false;
       check(p);
       p->guardNext = p->itemBad;
-      p->badUntil = p->itemBad ? lineEnd(p, lx->pos) : nullptr;
+      p->badUntil = p->itemBad ? lineEnd(p, lastByte(p)) : nullptr;
       continue;
     }
     switch (item) {
@@ -617,7 +625,7 @@ void pass(Pass *p) {
         break;
     }
     p->guardNext = false;
-    if (item != ITEM_NONE) p->badUntil = p->itemBad ? lineEnd(p, lx->pos) : nullptr;
+    if (item != ITEM_NONE) p->badUntil = p->itemBad ? lineEnd(p, lastByte(p)) : nullptr;
   }
 }
 

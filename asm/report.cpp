@@ -111,6 +111,7 @@ struct Report {
   DiagPos lastPos;
   int32_t cutSource, cutLine;  // the last line reported as cut short
   int32_t prevSource, prevLine, prevCol;  // where the last problem was found
+  Buf syntax;  // SyntaxProblem[]: the lines whose items are not reported
 };
 
 int32_t lineIndex(const Report *r, int32_t at) {
@@ -376,7 +377,31 @@ int32_t addVariants(Report *r, const char *prefix, const char *n, int32_t len) {
 // What one problem asks of the header: [first, first + 1 + variants).
 struct Asked {
   int32_t first, variants;
+  // For a call that no definition took: a name called in its operands that
+  // the source holds (dwrod(...)), as an offset into the item text; -1 when
+  // there is none, and the call itself is asked about.
+  int32_t word, wordLen;
 };
+
+// The first name of the leftover call at `at` that stands as name(...) in
+// its operands and in the source line, not one of the header's own (_...).
+bool calledWord(const Report *r, int32_t at, int32_t *word, int32_t *wordLen) {
+  Place p = placeOf(r, at);
+  if (!searchable(p)) return false;
+  const char *q = p.out + p.outCol, *end = p.out + p.outLen;
+  q += tokenLength(q, end);
+  for (int depth = 0; q < end; q += tokenLength(q, end)) {
+    if (*q == '(') depth++;
+    if (*q == ')' && --depth <= 0) break;
+    int32_t n = tokenLength(q, end);
+    if (!isWordByte(*q) || *q == '_' || isDigit(*q) || q + n >= end || q[n] != '(') continue;
+    if (findWords(p.pos.text, p.pos.textLen, q, n) < 0) continue;
+    *word = (int32_t)(q - r->in->text);
+    *wordLen = n;
+    return true;
+  }
+  return false;
+}
 
 bool asks(const AsmProblem &pr, const AsmReportInput *in) {
   if (pr.len <= 0 || pr.at >= in->textLen) return false;
@@ -387,10 +412,17 @@ bool asks(const AsmProblem &pr, const AsmReportInput *in) {
 
 Asked ask(Report *r, const AsmProblem &pr) {
   const char *n = r->in->text + pr.at;
-  const char *prefix = pr.kind == ASM_UNKNOWN_TEXT ? "" : "_R";
-  int32_t first = queryCount(r);
+  // A name called as name(...) is taken for a misspelt macro (a size
+  // keyword, most likely), any other for a misspelt register.
+  bool macro = pr.kind == ASM_UNKNOWN_TEXT || (pr.flags & ASM_CALLED);
+  const char *prefix = macro ? "" : "_R";
+  int32_t first = queryCount(r), word = -1, wordLen = 0;
+  if (pr.kind == ASM_UNKNOWN_TEXT && n[0] == '_' && calledWord(r, pr.at, &word, &wordLen)) {
+    addQuery(r, "", r->in->text + word, wordLen);
+    return {first, addVariants(r, "", r->in->text + word, wordLen), word, wordLen};
+  }
   addQuery(r, prefix, n, pr.len);
-  return {first, addVariants(r, prefix, n, pr.len)};
+  return {first, addVariants(r, prefix, n, pr.len), -1, 0};
 }
 
 bool answer(const Report *r, int32_t i) {
@@ -483,6 +515,14 @@ void unknownText(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
   if (!a) {
     setColumn(p, col);
     addMsg(r, "unexpected '%.*s'", clip(pr.len), t);
+  } else if (col < 0 && t[0] == '_' && a->word >= 0 && !answer(r, a->first)) {
+    // The operands hold a name that nothing defined: that is the mistake.
+    const char *w = r->in->text + a->word;
+    setColumn(p, findWords(p->pos.text, p->pos.textLen, w, a->wordLen));
+    addMsg(r, "unknown name '%.*s'", clip(a->wordLen), w);
+    Suggestions s = {};
+    suggestDefined(r, *a, 0, &s);
+    addSuggestions(r, s);
   } else if (col < 0 && t[0] == '_') {
     operandsMessage(r, p, p->outCol);
   } else if (answer(r, a->first)) {
@@ -509,7 +549,8 @@ void unknownName(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
       addMsg(r, "the label address '%.*s' needs a 32-bit slot", len, n);
     return;
   }
-  if (a && answer(r, a->first)) {
+  bool called = pr.flags & ASM_CALLED;
+  if (a && !called && answer(r, a->first)) {
     setColumn(p, col);
     if (pr.flags & ASM_SCALED) addMsg(r, "'%.*s' cannot be an index register", len, n);
     else addMsg(r, "register '%.*s' cannot be used here", len, n);
@@ -526,7 +567,7 @@ void unknownName(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
     suggestLabels(r, n, len, &s);
   } else {
     addMsg(r, "unknown name '%.*s'", len, n);
-    if (a) suggestDefined(r, *a, 2, &s);
+    if (a) suggestDefined(r, *a, called ? 0 : 2, &s);
     suggestLabels(r, n, len, &s);
   }
   addSuggestions(r, s);
@@ -556,8 +597,142 @@ void labelMessage(Report *r, const char *what, int32_t label) {
   else addMsg(r, "label %d %s", (int)label, what);
 }
 
+// A mistake of a source line that the preprocessor hides from the items:
+// it drops an empty argument, and takes a call whose ")" is missing up to
+// the line's end. So the lines that gave items are read once more here.
+struct SyntaxProblem {
+  int32_t at;  // the start of the first item line that the source line gave
+  int32_t source, physLine;
+  int32_t col;  // from 0, in the source line
+  bool open;    // a '(' not closed; else an operand left empty
+};
+
+void addSyntax(Buf *list, SyntaxProblem sp, int32_t col, bool open) {
+  sp.col = col;
+  sp.open = open;
+  Buf_append(list, &sp, sizeof sp);
+}
+
+// The mistakes of one source line s[0, n): every empty operand between
+// "(" or "," and "," or ")" ("()" is an empty list, not an empty operand),
+// and the innermost '(' the line leaves open. Strings, character literals
+// and comments are skipped; a string or comment that runs past the line's
+// end ends the scan, with no '(' reported.
+void scanLine(const char *s, int32_t n, SyntaxProblem sp, Buf *opens, Buf *list) {
+  int32_t i = 0;
+  // The end of a block comment begun on a line before.
+  for (int32_t k = 0; k + 1 < n; k++) {
+    if (s[k] == '/' && s[k + 1] == '*') break;
+    if (s[k] == '*' && s[k + 1] == '/') {
+      i = k + 2;
+      break;
+    }
+  }
+  Buf_setLen(opens, 0);
+  int32_t sep = -1;  // the last '(' or ',' with only blanks after it
+  for (; i < n; i++) {
+    char c = s[i];
+    if (isBlankByte(c)) continue;
+    if (c == '/' && i + 1 < n && (s[i + 1] == '/' || s[i + 1] == '*')) {
+      if (s[i + 1] == '/') break;
+      int32_t k = i + 2;
+      while (k + 1 < n && !(s[k] == '*' && s[k + 1] == '/')) k++;
+      if (k + 1 >= n) return;
+      i = k + 1;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      int32_t k = i + 1;
+      while (k < n && s[k] != c) k += s[k] == '\\' ? 2 : 1;
+      if (k >= n) return;
+      i = k;
+      sep = -1;
+      continue;
+    }
+    int32_t depth = Buf_len(*opens) / (int32_t)sizeof(int32_t);
+    if ((c == ',' || c == ')') && sep >= 0 && depth > 0 && (c == ',' || s[sep] == ','))
+      addSyntax(list, sp, i, false);
+    sep = -1;
+    if (c == '(') {
+      Buf_append(opens, &i, sizeof i);
+      sep = i;
+    } else if (c == ')') {
+      if (depth > 0) Buf_setLen(opens, Buf_len(*opens) - (int32_t)sizeof(int32_t));
+    } else if (c == ',') {
+      sep = i;
+    }
+  }
+  int32_t depth = Buf_len(*opens) / (int32_t)sizeof(int32_t);
+  if (depth > 0) addSyntax(list, sp, ((const int32_t *)*opens)[depth - 1], true);
+}
+
+// Reads every source line that gave item lines (the wrapper's own lines
+// aside) once, in order.
+void scanSource(const Report *r, Buf *list) {
+  const AsmReportInput *in = r->in;
+  const PreproLineMap *m = in->map;
+  int32_t n = PreproLineMap_count(m);
+  int32_t itemLines = Buf_len(r->lineStarts) / (int32_t)sizeof(int32_t);
+  if (n > itemLines) n = itemLines;
+  const PreproLineMap_Line *lines = (const PreproLineMap_Line *)m->lines;
+  const PreproLineMap_Source *sources = (const PreproLineMap_Source *)m->sources;
+  // A cursor over the current source's text: lines come mostly in order.
+  int32_t curSource = -1, curLine = 0;
+  const char *cur = nullptr, *start = nullptr, *end = nullptr;
+  int32_t lastSource = -1, lastLine = -1;
+  Buf opens = Buf_empty;
+  for (int32_t i = 0; i < n; i++) {
+    const PreproLineMap_Line &l = lines[i];
+    if (l.source < 0 || (l.source == lastSource && l.physLine == lastLine)) continue;
+    lastSource = l.source;
+    lastLine = l.physLine;
+    if (l.source == in->wrapSource && l.physLine <= in->lineOffset) continue;
+    if (l.source != curSource || l.physLine < curLine) {
+      const PreproLineMap_Source &src = sources[l.source];
+      curSource = l.source;
+      curLine = 1;
+      cur = start = m->store + src.text;
+      end = start + src.textLen;
+    }
+    while (curLine < l.physLine && cur < end) {
+      const char *nl = (const char *)std::memchr(cur, '\n', (size_t)(end - cur));
+      cur = nl ? nl + 1 : end;
+      curLine++;
+    }
+    if (curLine != l.physLine || cur >= end) continue;
+    // The last line of a joined one: its start is not the start of the text.
+    if (cur - start >= 2 && cur[-2] == '\\') continue;
+    const char *nl = (const char *)std::memchr(cur, '\n', (size_t)(end - cur));
+    if (nl && nl > cur && nl[-1] == '\\') continue;
+    int32_t len = (int32_t)((nl ? nl : end) - cur);
+    SyntaxProblem sp = {((const int32_t *)r->lineStarts)[i], l.source, l.physLine, 0, false};
+    scanLine(cur, len, sp, &opens, list);
+  }
+  Buf_free(&opens);
+}
+
+bool onSyntaxLine(const Report *r, const Place &p) {
+  const SyntaxProblem *sp = (const SyntaxProblem *)r->syntax;
+  int32_t n = Buf_len(r->syntax) / (int32_t)sizeof(SyntaxProblem);
+  // The list is in the order of the item lines; a binary search would do,
+  // but few lines have such mistakes.
+  for (int32_t i = 0; i < n; i++)
+    if (sp[i].source == p.source && sp[i].physLine == p.physLine) return true;
+  return false;
+}
+
+void describeSyntax(Report *r, const SyntaxProblem &sp) {
+  Place p = placeOf(r, sp.at);
+  setColumn(&p, sp.col);
+  if (sp.open) addMsg(r, "'(' is not closed on this line");
+  else addMsg(r, "an operand is missing");
+  say(r, DIAG_ERROR, &p.pos);
+}
+
 void describe(Report *r, const AsmProblem &pr, const Asked *a) {
   Place p = placeOf(r, pr.at);
+  // What the items of a line with a syntax mistake get wrong follows from it.
+  if (onSyntaxLine(r, p)) return;
   if (p.source == r->prevSource && p.physLine == r->prevLine) p.minCol = r->prevCol;
   const char *t = r->in->text + pr.at;
   const char *name;
@@ -700,12 +875,11 @@ void AsmReport_x86asmDefines(void *settings, const char *names, int32_t count, u
 
 void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) {
   int32_t count = Assembler_problemCount(as);
-  if (count == 0) return;
   Report r = {};
   r.d = d;
   r.as = as;
   r.in = in;
-  r.lineStarts = r.queries = r.queryAt = r.answers = r.msg = r.lastMsg = Buf_empty;
+  r.lineStarts = r.queries = r.queryAt = r.answers = r.msg = r.lastMsg = r.syntax = Buf_empty;
   r.cutSource = r.prevSource = -1;
   int32_t zero = 0;
   Buf_append(&r.lineStarts, &zero, sizeof zero);
@@ -714,27 +888,40 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
       int32_t next = i + 1;
       Buf_append(&r.lineStarts, &next, sizeof next);
     }
+  if (in->map) scanSource(&r, &r.syntax);
+  const SyntaxProblem *syntax = (const SyntaxProblem *)r.syntax;
+  int32_t syntaxCount = Buf_len(r.syntax) / (int32_t)sizeof(SyntaxProblem);
+  if (count == 0 && syntaxCount == 0) {
+    Buf_free4(&r.lineStarts, &r.syntax, nullptr, nullptr);
+    return;
+  }
   int32_t shown = count < ASM_REPORT_MAX ? count : ASM_REPORT_MAX;
+  int32_t syntaxShown = syntaxCount < ASM_REPORT_MAX ? syntaxCount : ASM_REPORT_MAX;
   // Ask the header about every name at once.
   Buf asked = Buf_empty;
   for (int32_t i = 0; i < shown; i++) {
     const AsmProblem &pr = *Assembler_problem(as, i);
-    Asked a = {-1, 0};
+    Asked a = {-1, 0, -1, 0};
     if (asks(pr, in)) a = ask(&r, pr);
     Buf_append(&asked, &a, sizeof a);
   }
   int32_t nq = queryCount(&r);
   Buf_zeroExtend(&r.answers, nq);
   if (nq && in->defines) in->defines(in->definesData, r.queries, nq, (uint8_t *)r.answers);
+  int32_t k = 0;  // the next syntax problem
   for (int32_t i = 0; i < shown; i++) {
+    const AsmProblem &pr = *Assembler_problem(as, i);
+    for (; k < syntaxShown && syntax[k].at <= pr.at; k++) describeSyntax(&r, syntax[k]);
     const Asked &a = ((const Asked *)asked)[i];
-    describe(&r, *Assembler_problem(as, i), a.first >= 0 ? &a : nullptr);
+    describe(&r, pr, a.first >= 0 ? &a : nullptr);
   }
-  if (count > shown) {
-    Buf_printf(&r.msg, "%d more problems are not shown", (int)(count - shown));
+  for (; k < syntaxShown; k++) describeSyntax(&r, syntax[k]);
+  int32_t hidden = count - shown + syntaxCount - syntaxShown;
+  if (hidden > 0) {
+    Buf_printf(&r.msg, "%d more problems are not shown", (int)hidden);
     DiagPos none = {"", 0, 0, 0, nullptr, 0};
     say(&r, DIAG_NOTE, &none);
   }
   Buf_free4(&r.lineStarts, &r.queries, &r.answers, &r.msg);
-  Buf_free4(&r.lastMsg, &r.queryAt, &asked, nullptr);
+  Buf_free4(&r.lastMsg, &r.queryAt, &asked, &r.syntax);
 }

@@ -66,7 +66,8 @@ void Driver_x86asmMode(Driver *d) {
   Assembler_init(&as);
   Assembler_passes(&as, &d->lexer, &d->calc.calc, d->text, Buf_len(d->text), &d->out);
   int32_t errorsBefore = d->diag.errors;
-  if (Assembler_problemCount(&as) > 0) {
+  {
+    // Also with no problem of the items: the source lines are read again.
     AsmReportInput in = {};
     in.text = d->text;
     in.textLen = Buf_len(d->text);

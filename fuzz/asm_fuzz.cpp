@@ -66,7 +66,7 @@ static void body(void *p) {
   Assembler_passes(&as, &lx, &vc.calc, items, itemsLen, &out);
   lastByteCount = Buf_len(out);
   lastProblemCount = Assembler_problemCount(&as);
-  if (lastProblemCount > 0) {
+  {
     Diag diag;
     Diag_init(&diag, diagSink);
     AsmReportInput rin = {};

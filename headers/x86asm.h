@@ -2,7 +2,7 @@
 x86asm.h: 32-bit x86 instructions for the orka byte assembler (x86asm:1).
 
 Every instruction is a macro call that the preprocessor turns into the
-assembler's items (DB, DW, DD, DB_L, DW_L, DD_L, DB_S, DBS, LBL). The bytes are those
+assembler's items (DB, DW, DD, DB_L, DW_L, DD_L, DB_S, DBS, LBL, CHECK). The bytes are those
 of nasm in bits 32 for the same instruction; tests/x86/corpus.txt lists
 every supported form with its nasm spelling.
 
@@ -81,7 +81,11 @@ Errors
   twice, a label with an offset (@table+4 would name another label), esp
   as an index, @name in a slot narrower than 32 bits or in a jump, a value
   outside its item's range (8-bit: -128 to 255; 16-bit: -32768 to 65535;
-  _s immediates and displacements and short jumps: -128 to 127). The run
+  _s immediates and displacements and short jumps: -128 to 127). Memory
+  operands are checked whole: a scale other than 1, 2, 4 or 8, an index
+  or a base with more after it (ecx+1, ebx*2 as base), a register as the
+  displacement. So are the source lines: a '(' not closed on its line, an
+  operand left empty (mov(eax, )), text left after an operand. The run
   then ends with status 1; the bytes are still printed, after the messages.
 #endif
 #if 0
@@ -93,8 +97,17 @@ case) and adds the typed register and memory cases after it. Operand
 numbers are found by pasting: _R ## ebx reads _Rebx, which is 3.
 
 An index written reg*scale: (_IXecx*4) reads (1+0*4), the register, and
-(_SXecx*4) reads (1*4), the scale; s/2-s/8 turns the scale into its two
-SIB bits.
+(_SXecx*4) reads (1*4), the scale; the 3-bit fields of 0x40051B8 at
+3*scale hold 7 minus the two SIB bits of scales 1, 2, 4 and 8.
+
+What a pattern cannot tell apart (patterns are prefixes, so ecx matches
+ecx*3 and ebx+4 alike) is checked by value with the assembler's
+CHECK(c, "message", operands): defined(_R ## x) holds for a register alone,
+(_QX ## i) reads 0 for an index register alone or times a scale and more
+for anything after it (ecx+1 reads 0+1), and (0x116>>s)&1 with s/16==0 for
+a scale of 1, 2, 4 or 8. A name that nothing defines fails a check too
+(_QX4 for the index 4). The message is reported at the last of the
+operands, as the source wrote them.
 #endif
 #define _Reax 0
 #define _Rax 0
@@ -155,8 +168,8 @@ the _s forms an 8-bit one.
 #typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+(_R ## x)
 #typedDef _EA(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+4 DB 0x24
 #typedDef _EA(ebp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x45 DB 0
-#typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x) DD 0
-#typedDef _EA(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+4 DB 0x24
+#typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) 4 DB _SIB5(x) DD 0
+#typedDef _EA([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+4 DB 0x24
 #define _EA(x, y) _EB(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) _D32(y)
 #typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 4 DB _SIB(y, x)
 #typedDef _EA(ebp, x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 0x44 DB _SIB(y, x) DB 0
@@ -165,8 +178,8 @@ the _s forms an 8-bit one.
 #define _EB(x) CHECK(0, "expected a 32-bit base or index register", x)+5
 #typedDef _EB([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x80+(_R ## x)
 #typedDef _EB(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x84 DB 0x24
-#typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) 4 DB _SIB5(x)
-#typedDef _EB(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+0x84 DB 0x24
+#typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) 4 DB _SIB5(x)
+#typedDef _EB([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+0x84 DB 0x24
 #define _EAS(x) _EA(x)
 #define _EAS(x, y) _EC(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) DB_S y
 #typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) _EA(x, y)
@@ -175,8 +188,8 @@ the _s forms an 8-bit one.
 #define _EC(x) CHECK(0, "expected a 32-bit base or index register", x)+0x45
 #typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x40+(_R ## x)
 #typedDef _EC(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x44 DB 0x24
-#typedDef _EC([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*], x) CHECK(0, "an index without a base takes a 32-bit displacement: leave out the _s", x)+0x44 DB 0x24
-#typedDef _EC(esp*, x) CHECK(0, "'esp' cannot be an index register", x)+0x44 DB 0x24
+#typedDef _EC([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) CHECK(0, "an index without a base takes a 32-bit displacement: leave out the _s", x)+0x44 DB 0x24
+#typedDef _EC([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+0x44 DB 0x24
 #define byte _EA
 #define byte_s _EAS
 #define word _EA
@@ -190,7 +203,8 @@ eax+0 accepts only the register itself, not a name like eaxis.
 _GRP: opcode p (8-bit) or q (16/32-bit) with the digit n in the reg field
 and the operand a. _MR: operand a in r/m and the register b in reg. _RMF:
 register r in reg and memory operand m in r/m. _IW(a) names the item for
-an immediate of a's size.
+an immediate of a's size; a memory operand there (two memory operands)
+is left as _NOFORM(...), which no definition takes.
 #endif
 #typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB q DB 0xC0+8*n+_R ## a
 #typedDef _GRP([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [0,1,2,3,4,5,6,7,8,9], n, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB q DB 0xC0+8*n+_R ## a
@@ -207,9 +221,15 @@ an immediate of a's size.
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], r, [byte,word,dword], m) DB q DB 8*_R ## r+m
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], r, [byte,word,dword], m) DB 0x66 DB q DB 8*_R ## r+m
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], r, [byte,word,dword], m) DB p DB 8*_R ## r+m
-#typedDef _IW([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,dword], a) _D32
-#typedDef _IW([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,word], a) DW
-#typedDef _IW([al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte], a) DB
+#typedDef _IW([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,dword], a) _I32
+#typedDef _IW([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,word], a) _I16
+#typedDef _IW([al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte], a) _I8
+#define _I32(b) _D32(b)
+#typedDef _I32([byte,word,dword], b) _NOFORM(b)
+#define _I16(b) DW(b)
+#typedDef _I16([byte,word,dword], b) _NOFORM(b)
+#define _I8(b) DB(b)
+#typedDef _I8([byte,word,dword], b) _NOFORM(b)
 #if 0
 Arithmetic and logic: add or adc sbb and sub xor cmp, and test.
 #endif

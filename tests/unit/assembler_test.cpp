@@ -63,6 +63,11 @@ TEST(Assembler, ItemForms) {
   for (auto &c : cases) EXPECT_EQ(c.hex, assemble(c.items)) << c.items;
 }
 
+TEST(Assembler, ChecksGiveNoBytes) {
+  EXPECT_EQ("05 01 ", assemble("DB CHECK(0, \"m\", x)+5 CHECK(1, \"m\", (a, b)) DB 1"));
+  EXPECT_EQ("04 00 00 00 ", assemble("DD_L(2, 0, 0) CHECK(0, \"m\", y) LBL 2"));
+}
+
 TEST(Assembler, LabelMarkedTwiceHoldsItsLatestMark) {
   // Before its first mark in the second pass a label holds the address of
   // its last mark in the first pass.
@@ -101,7 +106,8 @@ std::string problems(const std::string &items) {
   static const char *const names[] = {
       "UNKNOWN_TEXT", "UNKNOWN_NAME", "UNMARKED_LABEL", "TEXT_VALUE", "NOT_A_VALUE",
       "BAD_NUMBER",   "BIG_NUMBER",   "BAD_VALUE",      "OUT_OF_RANGE", "MARKED_TWICE",
-      "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING",  "LABEL_OFFSET"};
+      "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING",  "LABEL_OFFSET",
+      "CHECK",        "SYNTAX"};
   std::string r;
   for (int32_t i = 0; i < Assembler_problemCount(&as); i++) {
     const AsmProblem &p = *Assembler_problem(&as, i);
@@ -115,6 +121,9 @@ std::string problems(const std::string &items) {
     if (p.flags & ASM_CALLED) r += ":called";
     if (p.flags & ASM_SCALED) r += ":scaled";
     if (p.flags & ASM_RELATIVE) r += ":relative";
+    if (p.kind == ASM_CHECK)
+      r += "'" + items.substr((size_t)p.msg, (size_t)p.msgLen) + "'[" +
+           items.substr((size_t)p.at, (size_t)p.len) + "]";
   }
   Assembler_free(&as);
   Buf_free(&out);
@@ -155,7 +164,17 @@ TEST(Assembler, ProblemsOfTheLastPass) {
       // and none for what follows a bad value on its line
       {"mov(eax, 1) DB 1 2 ) DB 3", "UNKNOWN_TEXT@0 UNKNOWN_TEXT@17"},
       {"DB foo 5\n5", "UNKNOWN_NAME@3 UNKNOWN_TEXT@9"},
+      {"DD foo\nmvo(1)", "UNKNOWN_NAME@3 UNKNOWN_TEXT@7"},
       {"DB 1 ? DB 2", "STOP@5"},
+      // CHECK: a term of value 0 or an item of no bytes; a condition that
+      // is 0 or names what nothing defined fails, at the text as written
+      {"CHECK(1, \"m\", eax) DB CHECK(2 > 1, \"m\", x)+5", ""},
+      {"DB CHECK(0, \"bad\", ebx, ecx * 3 )+5", "CHECK@19'bad'[ebx, ecx * 3]"},
+      {"DB CHECK(_QXfoo == 0, \"m\", foo(1))", "CHECK@27'm'[foo(1)]"},
+      // only the first failure of a value; a failed item covers the next value
+      {"DB CHECK(0, \"a\", x)+CHECK(0, \"b\", y)+z DB w", "CHECK@17'a'[x] UNKNOWN_NAME@42"},
+      {"CHECK(0, \"a\", x) DD eax DD edx", "CHECK@14'a'[x] UNKNOWN_NAME@27"},
+      {"DB CHECK(0, \"m\")", "CHECK@13'm'[]"},
       // byte lists
       {"DBS 1 DBS(1 2) DBS(\"ab", "BAD_LIST@4 BAD_LIST@12 OPEN_STRING@19"},
   };
