@@ -419,6 +419,8 @@ CcValue fixedCall(Compiler *c, const CcTok &name, const char *macro) {
       CcOut_failAt(c, close, "expected ')'");
     return none;
   }
+  arg = CcExpr_toInt(c, arg, name.p);  // a double is truncated, as for an int parameter
+  if (!arg.name) return none;
   const char *x = arg.name;
   if (std::strncmp(x, "CInt:", 5) == 0) {
     // The instruction reads a register.
