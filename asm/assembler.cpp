@@ -263,7 +263,7 @@ bool isCheck(const Lexer *lx, const char *tok) {
          *lx->pos == '(';
 }
 
-void check(Pass *p);
+void check(Pass *p, bool item = false);
 
 int32_t watchPrimary(Calc *calc, Lexer *lx, int32_t level, const char *tok, int32_t *value) {
   WatchedCalc *w = (WatchedCalc *)calc;
@@ -294,7 +294,7 @@ int32_t forwardOperator(Calc *calc, Lexer *lx, int32_t level, const char *tok, i
 // value, the text is skipped up to the closing bracket. Reads the same in
 // both passes; only the last one notes a failure, and only the first of a
 // value (what fails after it is likely the same mistake).
-void check(Pass *p) {
+void check(Pass *p, bool item) {
   Lexer *lx = p->lx;
   Lexer_next(lx);  // "("
   bool outerChecking = p->checking, outerFailed = p->checkFailed;
@@ -338,6 +338,17 @@ void check(Pass *p) {
       break;
     }
     textTo = lx->pos;
+  }
+  // An item CHECK takes a +0 right after it with it, as the computed items
+  // do: x86asm.h ends a memory operand with one, so that the +0 pasted onto
+  // the operand is its last text, and anything else after it stands out.
+  if (item) {
+    peek = *lx;
+    const char *plus = Lexer_next(&peek);
+    if (peek.cls == CLS_OP && peek.kind == '+') {
+      const char *zero = Lexer_next(&peek);
+      if (peek.len == 1 && *zero == '0' && zero == plus + 1) *lx = peek;
+    }
   }
   if (!failed || !p->last || p->valueBad) return;
   p->valueBad = true;
@@ -596,7 +607,7 @@ void pass(Pass *p) {
     p->itemBad = false;
     if (item == ITEM_NONE && isCheck(lx, tok)) {
       p->valueBad = false;
-      check(p);
+      check(p, true);
       p->guardNext = p->itemBad;
       p->badUntil = p->itemBad ? lineEnd(p, lastByte(p)) : nullptr;
       continue;

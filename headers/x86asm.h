@@ -84,9 +84,10 @@ Errors
   _s immediates and displacements and short jumps: -128 to 127). Memory
   operands are checked whole: a scale other than 1, 2, 4 or 8, an index
   or a base with more after it (ecx+1, ebx*2 as base), a register as the
-  displacement. So are the source lines: a '(' not closed on its line, an
-  operand left empty (mov(eax, )), text left after an operand. The run
-  then ends with status 1; the bytes are still printed, after the messages.
+  displacement, text after the operand (dword(ebx)+4). So are the source
+  lines: a '(' not closed on its line, an operand left empty (mov(eax, )).
+  The run then ends with status 1; the bytes are still printed, after the
+  messages.
 #endif
 #if 0
 How the definitions work. A call selects among the definitions with its
@@ -107,7 +108,9 @@ CHECK(c, "message", operands): defined(_R ## x) holds for a register alone,
 for anything after it (ecx+1 reads 0+1), and (0x116>>s)&1 with s/16==0 for
 a scale of 1, 2, 4 or 8. A name that nothing defines fails a check too
 (_QX4 for the index 4). The message is reported at the last of the
-operands, as the source wrote them.
+operands, as the source wrote them. Every memory operand ends with the
+item CHECK(1, ""), which takes the +0 pasted onto the operand with it: any
+other text after the operand (dword(ebx)+4) is then left as stray text.
 #endif
 #define _Reax 0
 #define _Rax 0
@@ -164,27 +167,27 @@ the _s forms an 8-bit one.
 #define _SIB5(i) CHECK((_QX ## i)==0, "an index is a 32-bit register other than esp, alone or times 1, 2, 4 or 8", i)+CHECK((0x116>>(_SX ## i))&1&&(_SX ## i)/16==0, "the scale of an index must be 1, 2, 4 or 8", i)+64*(7-((0x40051B8>>3*(_SX ## i))&7))+8*(_IX ## i)+5
 #define _D32(x) DD x
 #typedDef _D32(@, x) DD_L(defRight(x, @), 0, 0)
-#define _EA(x) 5 _D32(x)
-#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+(_R ## x)
-#typedDef _EA(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+4 DB 0x24
-#typedDef _EA(ebp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x45 DB 0
-#typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) 4 DB _SIB5(x) DD 0
-#typedDef _EA([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+4 DB 0x24
-#define _EA(x, y) _EB(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) _D32(y)
-#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 4 DB _SIB(y, x)
-#typedDef _EA(ebp, x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 0x44 DB _SIB(y, x) DB 0
-#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EB(x) CHECK(0, "'esp' cannot be an index register", x, y) DD 0
-#define _EA(x, y, z) 0x84 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) _D32(z)
+#define _EA(x) 5 _D32(x) CHECK(1, "")
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+(_R ## x) CHECK(1, "")
+#typedDef _EA(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+4 DB 0x24 CHECK(1, "")
+#typedDef _EA(ebp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x45 DB 0 CHECK(1, "")
+#typedDef _EA([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) 4 DB _SIB5(x) DD 0 CHECK(1, "")
+#typedDef _EA([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+4 DB 0x24 CHECK(1, "")
+#define _EA(x, y) _EB(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) _D32(y) CHECK(1, "")
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 4 DB _SIB(y, x) CHECK(1, "")
+#typedDef _EA(ebp, x, [eax,ecx,edx,ebx,ebp,esi,edi], y) 0x44 DB _SIB(y, x) DB 0 CHECK(1, "")
+#typedDef _EA([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EB(x) CHECK(0, "'esp' cannot be an index register", x, y) DD 0 CHECK(1, "")
+#define _EA(x, y, z) 0x84 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) _D32(z) CHECK(1, "")
 #define _EB(x) CHECK(0, "expected a 32-bit base or index register", x)+5
 #typedDef _EB([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x80+(_R ## x)
 #typedDef _EB(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x84 DB 0x24
 #typedDef _EB([eax*,ecx*,edx*,ebx*,ebp*,esi*,edi*,eax *,ecx *,edx *,ebx *,ebp *,esi *,edi *], x) 4 DB _SIB5(x)
 #typedDef _EB([esp*,esp *], x) CHECK(0, "'esp' cannot be an index register", x)+0x84 DB 0x24
 #define _EAS(x) _EA(x)
-#define _EAS(x, y) _EC(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) DB_S y
+#define _EAS(x, y) _EC(x) CHECK(!defined(_R ## y), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y) DB_S y CHECK(1, "")
 #typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, [eax,ecx,edx,ebx,ebp,esi,edi], y) _EA(x, y)
-#typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EC(x) CHECK(0, "'esp' cannot be an index register", x, y) DB_S 0
-#define _EAS(x, y, z) 0x44 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) DB_S z
+#typedDef _EAS([eax,ecx,edx,ebx,esp,ebp,esi,edi], x, esp, y) _EC(x) CHECK(0, "'esp' cannot be an index register", x, y) DB_S 0 CHECK(1, "")
+#define _EAS(x, y, z) 0x44 DB _SIB(y, x) CHECK(!defined(_R ## z), "a register cannot be a displacement: a memory operand has at most a base and an index", x, y, z) DB_S z CHECK(1, "")
 #define _EC(x) CHECK(0, "expected a 32-bit base or index register", x)+0x45
 #typedDef _EC([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x40+(_R ## x)
 #typedDef _EC(esp, x) CHECK(defined(_R ## x), "a base register stands alone: base, index*scale and displacement are operands of their own", x)+0x44 DB 0x24
@@ -285,42 +288,42 @@ Moves and exchanges.
 The accumulator with an absolute address has a form of its own (A0 to A3);
 _ML and _MS, pasted before the memory operand, pick it.
 #endif
-#define _MLdword(x) DB 0xA1 _D32(x)
+#define _MLdword(x) DB 0xA1 _D32(x) CHECK(1, "")
 #typedDef _MLdword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x8B DB _EA(x)
 #define _MLdword(x, y) DB 0x8B DB _EA(x, y)
 #define _MLdword(x, y, z) DB 0x8B DB _EA(x, y, z)
 #define _MLdword_s(x) DB 0x8B DB _EAS(x)
 #define _MLdword_s(x, y) DB 0x8B DB _EAS(x, y)
 #define _MLdword_s(x, y, z) DB 0x8B DB _EAS(x, y, z)
-#define _MSdword(x) DB 0xA3 _D32(x)
+#define _MSdword(x) DB 0xA3 _D32(x) CHECK(1, "")
 #typedDef _MSdword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x89 DB _EA(x)
 #define _MSdword(x, y) DB 0x89 DB _EA(x, y)
 #define _MSdword(x, y, z) DB 0x89 DB _EA(x, y, z)
 #define _MSdword_s(x) DB 0x89 DB _EAS(x)
 #define _MSdword_s(x, y) DB 0x89 DB _EAS(x, y)
 #define _MSdword_s(x, y, z) DB 0x89 DB _EAS(x, y, z)
-#define _MLword(x) DB 0x66 DB 0xA1 _D32(x)
+#define _MLword(x) DB 0x66 DB 0xA1 _D32(x) CHECK(1, "")
 #typedDef _MLword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x66 DB 0x8B DB _EA(x)
 #define _MLword(x, y) DB 0x66 DB 0x8B DB _EA(x, y)
 #define _MLword(x, y, z) DB 0x66 DB 0x8B DB _EA(x, y, z)
 #define _MLword_s(x) DB 0x66 DB 0x8B DB _EAS(x)
 #define _MLword_s(x, y) DB 0x66 DB 0x8B DB _EAS(x, y)
 #define _MLword_s(x, y, z) DB 0x66 DB 0x8B DB _EAS(x, y, z)
-#define _MSword(x) DB 0x66 DB 0xA3 _D32(x)
+#define _MSword(x) DB 0x66 DB 0xA3 _D32(x) CHECK(1, "")
 #typedDef _MSword([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x66 DB 0x89 DB _EA(x)
 #define _MSword(x, y) DB 0x66 DB 0x89 DB _EA(x, y)
 #define _MSword(x, y, z) DB 0x66 DB 0x89 DB _EA(x, y, z)
 #define _MSword_s(x) DB 0x66 DB 0x89 DB _EAS(x)
 #define _MSword_s(x, y) DB 0x66 DB 0x89 DB _EAS(x, y)
 #define _MSword_s(x, y, z) DB 0x66 DB 0x89 DB _EAS(x, y, z)
-#define _MLbyte(x) DB 0xA0 _D32(x)
+#define _MLbyte(x) DB 0xA0 _D32(x) CHECK(1, "")
 #typedDef _MLbyte([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x8A DB _EA(x)
 #define _MLbyte(x, y) DB 0x8A DB _EA(x, y)
 #define _MLbyte(x, y, z) DB 0x8A DB _EA(x, y, z)
 #define _MLbyte_s(x) DB 0x8A DB _EAS(x)
 #define _MLbyte_s(x, y) DB 0x8A DB _EAS(x, y)
 #define _MLbyte_s(x, y, z) DB 0x8A DB _EAS(x, y, z)
-#define _MSbyte(x) DB 0xA2 _D32(x)
+#define _MSbyte(x) DB 0xA2 _D32(x) CHECK(1, "")
 #typedDef _MSbyte([eax,ecx,edx,ebx,esp,ebp,esi,edi], x) DB 0x88 DB _EA(x)
 #define _MSbyte(x, y) DB 0x88 DB _EA(x, y)
 #define _MSbyte(x, y, z) DB 0x88 DB _EA(x, y, z)
