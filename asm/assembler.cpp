@@ -435,11 +435,26 @@ bool singleToken(Pass *p, const Value &v) {
 // memory operand may end with a computed item (dword(@var)).
 int32_t computed(Pass *p, int width, int32_t here) {
   Value v[3];
+  // The ignored tokens are read whatever they are; another than the usual
+  // "(", ",", "," and ")" is text left in an operand (jmp(next 1)), and what
+  // the item gets wrong after it follows from it.
+  static const char usual[] = "(,,)";
+  bool strayed = false;
+  auto separator = [&](int i) {
+    const char *tok = Lexer_next(p->lx);
+    if (strayed || Lexer_isPunct(p->lx, usual[i])) return;
+    strayed = true;
+    if (p->last && p->lx->len > 0 && p->lx->kind != 0) {
+      note(p, ASM_UNKNOWN_TEXT, tok, p->lx->len, ASM_STRAY);
+      p->itemBad = true;
+    }
+  };
   for (int i = 0; i < 3; i++) {
-    Lexer_next(p->lx);
+    separator(i);
+    p->guardNext = strayed;
     v[i] = readValue(p, i < 2 ? ASM_IN_LABEL_SLOT : 0);
   }
-  Lexer_next(p->lx);
+  separator(3);
   Lexer peek = *p->lx;
   const char *plus = Lexer_next(&peek);
   if (peek.cls == CLS_OP && peek.kind == '+') {

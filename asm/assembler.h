@@ -49,6 +49,7 @@ enum {
   ASM_CALLED = 2,         // the name is followed directly by "("
   ASM_SCALED = 4,         // the name is followed by "*"
   ASM_RELATIVE = 8,       // the value is a distance from the current position
+  ASM_STRAY = 16,         // text left inside an item's operands, no item name
 };
 
 struct AsmProblem {

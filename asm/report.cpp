@@ -129,12 +129,16 @@ Place placeOf(const Report *r, int32_t at) {
   const AsmReportInput *in = r->in;
   Place p = {};
   int32_t i = lineIndex(r, at);
+  // A problem at the very end of the text, after its last newline, belongs
+  // to the last line.
+  int32_t mapped = PreproLineMap_count(in->map);
+  if (i >= mapped && mapped > 0 && at >= in->textLen) i = mapped - 1;
   int32_t start = ((const int32_t *)r->lineStarts)[i];
   const char *end = in->text + in->textLen;
   p.out = in->text + start;
   const char *nl = (const char *)std::memchr(p.out, '\n', (size_t)(end - p.out));
   p.outLen = (int32_t)((nl ? nl : end) - p.out);
-  p.outCol = at - start;
+  p.outCol = at - start < p.outLen ? at - start : p.outLen;
   p.pos = {"", 0, 0, 0, "", 0};
   p.source = -1;
   if (i >= PreproLineMap_count(in->map)) return p;
@@ -406,7 +410,8 @@ bool calledWord(const Report *r, int32_t at, int32_t *word, int32_t *wordLen) {
 bool asks(const AsmProblem &pr, const AsmReportInput *in) {
   if (pr.len <= 0 || pr.at >= in->textLen) return false;
   char c = in->text[pr.at];
-  if (pr.kind == ASM_UNKNOWN_TEXT) return isWordByte(c) && !isDigit(c) && c != '@';
+  if (pr.kind == ASM_UNKNOWN_TEXT)
+    return isWordByte(c) && !isDigit(c) && c != '@' && !(pr.flags & ASM_STRAY);
   return pr.kind == ASM_UNKNOWN_NAME && c != '@';
 }
 

@@ -121,6 +121,7 @@ std::string problems(const std::string &items) {
     if (p.flags & ASM_CALLED) r += ":called";
     if (p.flags & ASM_SCALED) r += ":scaled";
     if (p.flags & ASM_RELATIVE) r += ":relative";
+    if (p.flags & ASM_STRAY) r += ":stray";
     if (p.kind == ASM_CHECK)
       r += "'" + items.substr((size_t)p.msg, (size_t)p.msgLen) + "'[" +
            items.substr((size_t)p.at, (size_t)p.len) + "]";
@@ -175,6 +176,10 @@ TEST(Assembler, ProblemsOfTheLastPass) {
       {"DB CHECK(0, \"a\", x)+CHECK(0, \"b\", y)+z DB w", "CHECK@17'a'[x] UNKNOWN_NAME@42"},
       {"CHECK(0, \"a\", x) DD eax DD edx", "CHECK@14'a'[x] UNKNOWN_NAME@27"},
       {"DB CHECK(0, \"m\")", "CHECK@13'm'[]"},
+      // the ignored tokens of a computed item: others than ( , , ) are
+      // stray text, and the rest of the item is not looked at
+      {"DB_L(0, 1, 0) DD_L(2 b, 1, -4) LBL 2", "UNKNOWN_TEXT@21:stray"},
+      {"DW_L 1 2 3 4 5 DB 1", "UNKNOWN_TEXT@5:stray"},
       // byte lists
       {"DBS 1 DBS(1 2) DBS(\"ab", "BAD_LIST@4 BAD_LIST@12 OPEN_STRING@19"},
   };
