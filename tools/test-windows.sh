@@ -2,7 +2,9 @@
 # The Windows check, run after ./tools/test.sh: cross-builds orka.exe with
 # MinGW-w64, runs the end-to-end case tables against it under Wine (the same
 # cases and expected output as for the Linux binary), then opens the graph
-# window under Xvfb and checks a screenshot of it. It installs nothing
+# window under Xvfb and checks a screenshot of it. The VM's unit tests are
+# cross-built too and run under Wine, so that the native code meets the
+# Windows calling convention with every program they hold. It installs nothing
 # (.ci/run does): MinGW-w64 and Wine must be there, Xvfb and xwd may be.
 #
 # Every wait is bounded, and everything started here (Xvfb, the private
@@ -10,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+jobs=${ORKA_JOBS:-$(nproc)}
 win=$root/build-win
 cxx=x86_64-w64-mingw32-g++-posix
 wine=/usr/lib/wine/wine64
@@ -76,6 +78,38 @@ buildWindows() {
   fi
 }
 
+# The VM's unit tests as a Windows program, built from GoogleTest's sources
+# (Debian's googletest package) against the library of orka.exe. They run
+# every program as native code and in the interpreter alone and compare the
+# two, so the native code's Windows calling convention (other argument
+# registers, callee-saved xmm registers, the shadow space) is checked by
+# each of them. vm_natives_test.cpp stays out: it sets POSIX environment
+# variables and drives the X11 window.
+buildVmTests() {
+  echo "== VM unit tests for windows (build-win/vmtests)"
+  vmTests=
+  local g=/usr/src/googletest/googletest
+  if [ ! -f "$g/src/gtest-all.cc" ]; then
+    echo "skipped: the VM unit tests need GoogleTest's sources (Debian: googletest)"
+    skipped=$((skipped + 1))
+    return
+  fi
+  local dir=$win/vmtests
+  mkdir -p "$dir"
+  rm -f "$dir"/*.o
+  local sources=("$g/src/gtest-all.cc" "$g/src/gtest_main.cc" tests/unit/x64_encode_test.cpp)
+  for f in tests/unit/vm_*_test.cpp; do
+    [ "$f" = tests/unit/vm_natives_test.cpp ] || sources+=("$f")
+  done
+  printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'f={}; b=${f##*/}; exec "$0" -std=c++20 -O1 -Wall -Wextra -ffp-contract=off -I"$1/include" -I"$1" \
+       -I. -Itests/unit -DORKA_SOURCE_DIR="\"$2\"" -c "$f" -o "$3/${b%.*}.o"' \
+    "$cxx" "$g" "$root" "$dir"
+  "$cxx" -o "$dir/orka_vm_tests.exe" "$dir"/*.o "$win/liborka_core.a" -static -static-libgcc \
+    -static-libstdc++ -luser32 -lgdi32
+  vmTests=$dir/orka_vm_tests.exe
+}
+
 # The Linux test binary holds the case tables; it runs orka.exe through Wine.
 buildLinuxTests() {
   tests=$root/build/tests/orka_tests
@@ -109,6 +143,7 @@ setUpWine() {
 # with the same expected output as for the Linux binary.
 runCasesUnderWine() {
   echo "== end-to-end cases under wine"
+  local p0=$passed f0=$failed s0=$skipped
   # The case tables, and the end-to-end tests in C++ that run the binary named
   # by ORKA_BIN (the examples, the assembler's output files, hostile inputs).
   filter='Cases/*:Examples.*:ClangPrograms.*:X86asmMode.*:HostileBinary.*'
@@ -136,7 +171,27 @@ runCasesUnderWine() {
       [ -n "$n" ] || failed=$((failed + 1))  # a shard that died before its summary
     fi
   done
-  echo "e2e under wine: $passed passed, $failed failed, $skipped skipped"
+  echo "e2e under wine: $((passed - p0)) passed, $((failed - f0)) failed, $((skipped - s0)) skipped"
+}
+
+# The VM's unit tests under Wine. One is left out: it compares orka's
+# printf with the platform's C library, and MinGW's prints a NaN with its
+# sign bit set as "nan" where orka (on every platform) prints "-nan".
+runVmTestsUnderWine() {
+  [ -n "$vmTests" ] || return 0
+  echo "== VM unit tests under wine"
+  local log=$win/vmtests.log rc=0
+  timeout 900 "$wine" "$vmTests" --gtest_brief=1 \
+    --gtest_filter='-VmPrintfDoubles.BitForBitTheCLibrary' >"$log" 2>&1 || rc=$?
+  local n
+  n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+  passed=$((passed + ${n:-0}))
+  echo "VM unit tests under wine: ${n:-0} passed"
+  n=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+  if [ "$rc" -ne 0 ] || [ -n "$n" ]; then
+    cat "$log"
+    failed=$((failed + ${n:-1}))
+  fi
 }
 
 # waitFor FILE PATTERN SECONDS: true once FILE holds a line matching PATTERN.
@@ -284,8 +339,10 @@ windowChecks() {
 
 checkTools
 buildWindows
+buildVmTests
 buildLinuxTests
 setUpWine
+runVmTestsUnderWine
 runCasesUnderWine
 windowChecks
 
