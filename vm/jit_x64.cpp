@@ -459,44 +459,118 @@ X64Cond doubleCond(DRel rel) {
   }
 }
 
-// Integer division or remainder of eax by ecx into eax (or edx), with the
-// interpreter's faults: by zero, and -2147483648 / -1.
+// The multiplier and shift that divide by a constant d (not 0, 1 or -1):
+// the quotient of n is the high bits of n * m shifted by 32 + shift, plus
+// one when that is negative. m is the signed 32-bit magic number of
+// Hacker's Delight (figure 10-1) with its add or subtract correction folded
+// in, so it needs 33 bits, and n * m fits a signed 64-bit product.
+struct Magic {
+  int64_t m;
+  int shift;
+};
+
+Magic magicOf(int32_t d) {
+  const uint32_t two31 = 0x80000000u;
+  uint32_t ad = d < 0 ? 0u - (uint32_t)d : (uint32_t)d;
+  uint32_t t = two31 + ((uint32_t)d >> 31);
+  uint32_t anc = t - 1 - t % ad;  // |nc|, the largest dividend with remainder |d| - 1
+  int p = 31;
+  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;  // 2^p / |nc| and its remainder
+  uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;    // 2^p / |d| and its remainder
+  uint32_t delta;
+  do {
+    p++;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      q1++;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      q2++;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  int32_t magic = (int32_t)(q2 + 1);
+  if (d < 0) magic = (int32_t)(0u - (uint32_t)magic);
+  int64_t m = magic;
+  if (d > 0 && magic < 0) m += (int64_t)1 << 32;
+  if (d < 0 && magic > 0) m -= (int64_t)1 << 32;
+  return {m, p - 32};
+}
+
+// r8d = the quotient of eax by the constant d (not 0 or -1): a multiply
+// and shifts.
+void quotientByConstant(Translator &t, int32_t d) {
+  X64Asm *as = &t.a;
+  if (d == 1) {
+    X64_load32(as, X64_R8, X64_reg(X64_RAX));
+    return;
+  }
+  Magic g = magicOf(d);
+  X64_movsxd(as, X64_RDX, X64_reg(X64_RAX));
+  X64_movImm64(as, X64_R8, (uint64_t)g.m);
+  X64_imul64(as, X64_RDX, X64_R8);
+  X64_shiftImm(as, false, true, X64_RDX, (uint8_t)(32 + g.shift));
+  X64_load32(as, X64_R8, X64_reg(X64_RDX));
+  X64_shiftImm(as, false, false, X64_RDX, 31);  // -1 when negative
+  X64_alu(as, X64_SUB, X64_R8, X64_reg(X64_RDX));
+}
+
+// Integer division of eax by ecx (or by the known divisor): the quotient
+// in eax and r8d, the remainder in edx and r9d, with the interpreter's
+// faults: by zero, and -2147483648 / -1. A divisor of -1 leaves only the
+// result asked for, in eax (quotient) or edx (remainder).
 void divide(Translator &t, bool isMod, bool divisorKnown, int32_t divisor, int32_t word) {
+  X64Asm *as = &t.a;
   if (divisorKnown && divisor == 0) {
     faultAlways(t, VM_FAULT_DIV_ZERO, word);
     return;
   }
   int32_t special = -1, done = -1;
-  if (!divisorKnown) {
-    X64_test(&t.a, X64_RCX, X64_RCX);
-    faultIf(t, X64_CC_E, VM_FAULT_DIV_ZERO, word);
-    X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RCX), -1);
-    special = X64_jcc(&t.a, X64_CC_E);
-  } else if (divisor == -1) {
+  auto minusOne = [&] {
     if (isMod) {
-      X64_movImm32(&t.a, X64_RDX, 0);
+      X64_movImm32(as, X64_RDX, 0);
     } else {
-      X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RAX), INT32_MIN);
+      X64_aluImm(as, X64_CMP, X64_reg(X64_RAX), INT32_MIN);
       faultIf(t, X64_CC_E, VM_FAULT_DIV_OVERFLOW, word);
-      X64_neg(&t.a, X64_RAX);
+      X64_neg(as, X64_RAX);
     }
+  };
+  if (!divisorKnown) {
+    X64_test(as, X64_RCX, X64_RCX);
+    faultIf(t, X64_CC_E, VM_FAULT_DIV_ZERO, word);
+    X64_aluImm(as, X64_CMP, X64_reg(X64_RCX), -1);
+    special = X64_jcc(as, X64_CC_E);
+  } else if (divisor == -1) {
+    minusOne();
     return;
   }
-  X64_cdq(&t.a);
-  X64_idiv(&t.a, X64_RCX);
-  X64_load32(&t.a, X64_R8, X64_reg(X64_RAX));
-  X64_load32(&t.a, X64_R9, X64_reg(X64_RDX));
-  if (special < 0) return;
-  done = X64_jmp(&t.a);
-  X64_bind(&t.a, special, X64Asm_pos(&t.a));
-  if (isMod) {
-    X64_movImm32(&t.a, X64_RDX, 0);
+  if (divisorKnown) {
+    // r9d = eax - r8d * divisor, the remainder of the exact quotient.
+    quotientByConstant(t, divisor);
+    X64_imulImm(as, X64_RDX, X64_reg(X64_R8), divisor);
+    X64_load32(as, X64_R9, X64_reg(X64_RAX));
+    X64_alu(as, X64_SUB, X64_R9, X64_reg(X64_RDX));
+    X64_load32(as, X64_RAX, X64_reg(X64_R8));
+    X64_load32(as, X64_RDX, X64_reg(X64_R9));
   } else {
-    X64_aluImm(&t.a, X64_CMP, X64_reg(X64_RAX), INT32_MIN);
-    faultIf(t, X64_CC_E, VM_FAULT_DIV_OVERFLOW, word);
-    X64_neg(&t.a, X64_RAX);
+    // idiv. (A quotient through doubles, exact for 32-bit values, runs
+    // several divisions of a loop at once in C, but was slower here in
+    // native code on every workload measured.)
+    X64_cdq(as);
+    X64_idiv(as, X64_RCX);
+    X64_load32(as, X64_R8, X64_reg(X64_RAX));
+    X64_load32(as, X64_R9, X64_reg(X64_RDX));
   }
-  X64_bind(&t.a, done, X64Asm_pos(&t.a));
+  if (special < 0) return;
+  done = X64_jmp(as);
+  X64_bind(as, special, X64Asm_pos(as));
+  minusOne();
+  X64_bind(as, done, X64Asm_pos(as));
 }
 
 // The next instruction after the one at g that the code falls into, when
@@ -653,7 +727,7 @@ int32_t emit(Translator &t, int32_t g) {
       t.eaxHolds = a;
       break;
     case S_DIV: {
-      // x / y: x in eax, y in ecx.
+      // x / y: x in eax, y in ecx (a known y stays in the code).
       Translator::Division d;
       d.valid = true;
       d.xIsReg = !tp.immLeft;
@@ -689,7 +763,6 @@ int32_t emit(Translator &t, int32_t g) {
         if (d.xIsReg) loadEax(d.x);
         else X64_movImm32(as, X64_RAX, d.x);
         if (d.yIsReg) X64_load32(as, X64_RCX, intReg(d.y));
-        else X64_movImm32(as, X64_RCX, d.y);
         divide(t, tp.isMod, known, divisor, g);
         if (tp.isMod) X64_load32(as, X64_RAX, X64_reg(X64_RDX));
         X64_store32(as, intReg(a), X64_RAX);

@@ -77,6 +77,45 @@ TEST(VmJit, DivisionsOfTheSameOperandsShareOneDivide) {
   }
 }
 
+// A constant divisor divides by a multiply and shifts, a register one
+// through doubles: both must give C's truncated quotient and remainder for
+// every sign, the extremes, and exact multiples and their neighbours.
+TEST(VmJit, QuotientsAndRemaindersOfEveryKind) {
+  const int32_t divisors[] = {1, 2, 3, 5, 7, 10, 16, 641, 7919, 65536, 1 << 30, INT_MAX, INT_MIN,
+                              INT_MIN + 1, -2, -3, -7, -10, -65536, 1000000007, -1000000007};
+  std::vector<int32_t> dividends = {0, 1, -1, 2, -2, 9, -9, 100, -100, INT_MAX, INT_MIN,
+                                    INT_MIN + 1, INT_MAX - 1, 123456789, -987654321};
+  for (int32_t d : divisors) {
+    std::vector<int32_t> xs = dividends;
+    for (int64_t k : {-3, -1, 1, 2, 3}) {
+      int64_t v = (int64_t)d * k;
+      if (v >= INT_MIN && v <= INT_MAX)
+        for (int64_t e = -1; e <= 1; e++)
+          if (v + e >= INT_MIN && v + e <= INT_MAX) xs.push_back((int32_t)(v + e));
+    }
+    // r1 = x, r2 = d: the four forms into the argument words.
+    VmProgram p;
+    p.ent(8, 0, 0).op(Let_RI, 2, d);
+    for (size_t k = 0; k < xs.size(); k++) {
+      p.op(Let_RI, 1, xs[k]).op(Div_RRI, 3, 1, d).op(Mod_RRI, 4, 1, d);
+      p.op(Div_RRR, 5, 1, 2).op(Mod_RRR, 6, 1, 2);
+      for (int32_t r = 0; r < 4; r++) p.op(Put_MR, 256 + (int32_t)(4 * k) + r, 3 + r);
+    }
+    p.op(Lev_III);
+    ASSERT_TRUE(Vm_proves(p.w.data(), p.index(), (int32_t)(4 * xs.size())));
+    VmOutcome o = VmProgram_run(p, std::vector<int32_t>(4 * xs.size(), 0));
+    ASSERT_EQ(o.fault, VM_OK) << d;
+    for (size_t k = 0; k < xs.size(); k++) {
+      int32_t x = xs[k];
+      if (x == INT_MIN && d == -1) continue;
+      int32_t q = x / d, r = x % d;
+      for (int32_t f = 0; f < 4; f++)
+        EXPECT_EQ(o.args[4 * k + f], f % 2 ? r : q) << x << (f % 2 ? " % " : " / ") << d
+                                                    << (f < 2 ? " (constant)" : " (register)");
+    }
+  }
+}
+
 TEST(VmJit, ARegisterKeptInEaxNeverOutlivesItsValue) {
   struct Case {
     const char *what;
