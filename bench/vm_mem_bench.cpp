@@ -3,7 +3,9 @@
 // the cache), a hundred times.
 // vm_mem_bench runs the machine as it is built; vm_mem_bench_unchecked is
 // the same program on a loop built without the test (see CMakeLists.txt),
-// so the two figures side by side are the test's price. Then a recursive
+// so the two figures side by side are the test's price. Both run the
+// program in the interpreter (the native code always tests, and is timed
+// as well). Then a recursive
 // Fibonacci whose routine has a frame of its own, smaller than main's, run
 // as the proof allows and forced onto the checked loop.
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/host.h"
 #include "vm/opcodes.h"
 #include "vm/vm.h"
 
@@ -62,19 +65,25 @@ Program fibonacci(int32_t n, bool forceChecks) {
   return p;
 }
 
-void measure(const char *name, const Program &p, int runs) {
+// The best time of runs runs, in the interpreter or as native code.
+void measure(const char *name, const Program &p, int runs, bool interpretOnly) {
   double best = 1e30;
   int32_t result = 0;
   for (int i = 0; i < runs; i++) {
     int32_t args[2] = {0, 0};
+    VmHost host;
+    VmHost_init(&host);
+    host.interpretOnly = interpretOnly;
+    int fault = 0;
     auto t0 = std::chrono::steady_clock::now();
-    Vm_run(p.w.data(), (int32_t)p.w.size(), 2, args);
+    Vm_runBounded(p.w.data(), (int32_t)p.w.size(), 2, args, -1, &fault, nullptr, &host);
     auto t1 = std::chrono::steady_clock::now();
-    result = args[0];
+    VmHost_release(&host);
+    result = fault ? -1 : args[0];
     double s = std::chrono::duration<double>(t1 - t0).count();
     if (s < best) best = s;
   }
-  std::printf("%-32s %.3f s  (%s, result %d)\n", name, best,
+  std::printf("%-44s %.3f s  (%s, result %d)\n", name, best,
               Vm_proves(p.w.data(), (int32_t)p.w.size(), 2) ? "proven" : "checked", result);
 }
 
@@ -87,14 +96,16 @@ int main(int argc, char **argv) {
   std::string only = argc > 2 ? argv[2] : "";
   if (only != "fib") {
 #ifdef ORKA_VM_UNCHECKED_INDEX
-    measure("sieve, unchecked indexes", sieve(), runs);
+    measure("sieve, interpreter, unchecked indexes", sieve(), runs, true);
 #else
-    measure("sieve, checked indexes", sieve(), runs);
+    measure("sieve, interpreter, checked indexes", sieve(), runs, true);
+    measure("sieve, native code (checked indexes)", sieve(), runs, false);
 #endif
   }
   if (only != "sieve") {
-    measure("fib(30), routine frame", fibonacci(30, false), runs);
-    measure("fib(30), routine frame, checked", fibonacci(30, true), runs);
+    measure("fib(30), routine frame, interpreter", fibonacci(30, false), runs, true);
+    measure("fib(30), routine frame, native code", fibonacci(30, false), runs, false);
+    measure("fib(30), routine frame, checked", fibonacci(30, true), runs, true);
   }
   return 0;
 }

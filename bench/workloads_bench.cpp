@@ -1,12 +1,13 @@
-// The machine on four workloads (bench/mandel.c and bench/work/*.c: a
+// The machine on its workloads (bench/mandel.c and bench/work/*.c: a
 // fixed-point Mandelbrot, nested remainder and quotient loops, a
-// trial-division prime count, a 16.16 oscillator), run by orka with and
-// without its native code (jit:0) and, where they are installed, the same
-// programs in Lua 5.4, LuaJIT (interpreter and JIT) and C (tcc, gcc -O0,
-// gcc -O2). Every figure is the best processor time of a few rounds in
-// which the commands of a workload take turns, all measured in this run;
-// a ratio is the peer's time divided by orka's, so a ratio below 1 means
-// the peer is faster.
+// trial-division prime count, a 16.16 oscillator, a recursive Fibonacci),
+// run by orka as native code, in its interpreter (jit:0), and in the
+// interpreter without fused instructions (orka_plain jit:0), and, where they
+// are installed, the same programs in Lua 5.4, LuaJIT (interpreter and JIT)
+// and C (tcc, gcc -O0, gcc -O2). Every figure is the best processor time of
+// a few rounds in which the commands of a workload take turns, all
+// measured in this run; a ratio is the peer's time divided by orka's, so a
+// ratio below 1 means the peer is faster.
 //
 // Usage: workloads_bench [rounds] [other orka binary]
 //   rounds: the best of this many (default 3).
@@ -65,17 +66,27 @@ std::vector<double> best(const std::vector<std::vector<std::string>> &commands, 
   return b;
 }
 
-// The C version of a workload: the orka C source inside main, with the
-// 16.16 product as a macro.
+// The C version of a workload: a program with a main of its own is
+// included as it is; any other is the body of main. The 16.16 product is a
+// macro.
 std::string cVersion(const std::string &src, const std::string &name) {
   std::string path = "/tmp/orka_work_" + name + ".c";
+  FILE *in = std::fopen(src.c_str(), "rb");
+  std::string text;
+  if (in) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+    std::fclose(in);
+  }
+  bool hasMain = text.find("int main(") != std::string::npos;
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return "";
   std::fprintf(f,
                "#include <stdint.h>\n#include <stdio.h>\n"
                "#define Mul64Shr_RRRI(d, a, b, s) ((d) = (int32_t)(((int64_t)(a) * (b)) >> (s)))\n"
-               "int main(void) {\n#include \"%s\"\nreturn 0;\n}\n",
-               src.c_str());
+               "%s#include \"%s\"\n%s",
+               hasMain ? "" : "int main(void) {\n", src.c_str(), hasMain ? "" : "return 0;\n}\n");
   std::fclose(f);
   return path;
 }
@@ -99,17 +110,25 @@ int main(int argc, char **argv) {
       {"divmod", "work/divmod.c", "work/divmod.lua"},
       {"primes", "work/primes.c", "work/primes.lua"},
       {"fixosc", "work/fixosc.c", "work/fixosc.lua"},
+      {"fib", "work/fib.c", "work/fib.lua"},
+      {"nbody", "work/nbody.c", "work/nbody.lua"},
   };
   std::printf("best of %d rounds, processor seconds; ratios: peer time / orka time\n", runs);
-  std::printf("%-8s %8s %8s %8s  %-s\n", "work", "jit:0", "default", other.empty() ? "" : "other",
-              "lua5.4  luajit-joff  luajit  tcc  gcc-O0  gcc-O2  (vs jit:0 | vs default)");
+  std::printf("jit: native code; jit:0: the interpreter; plain: the interpreter without fused "
+              "instructions\n");
+  std::printf("%-8s %8s %8s %8s %8s%s\n", "work", "jit", "jit:0", "plain", "fusion",
+              other.empty() ? "" : "    other");
+  std::printf("    %-14s %10s  %7s  %7s\n", "peer", "time", "vs jit", "vs jit:0");
   for (const Work &w : works) {
     std::string src = dir + "/" + w.src, luaSrc = dir + "/" + w.lua;
+    if (access(src.c_str(), R_OK) != 0) continue;
     std::vector<std::string> orka = {ORKA_BIN, "clang:1", "src:" + src};
     std::vector<std::string> interp = orka;
     interp.push_back("jit:0");
+    std::vector<std::string> plain = {ORKA_PLAIN_BIN, "clang:1", "src:" + src, "jit:0"};
     std::string expect = output(orka);
     if (output(interp) != expect) std::printf("  %s: jit:0 prints something else!\n", w.name);
+    if (output(plain) != expect) std::printf("  %s: plain prints something else!\n", w.name);
     std::vector<Peer> peers;
     if (!lua.empty()) peers.push_back({"lua5.4", {lua, luaSrc}});
     if (!luajit.empty()) peers.push_back({"luajit -joff", {luajit, "-joff", luaSrc}});
@@ -122,20 +141,21 @@ int main(int argc, char **argv) {
       std::string cmd = gcc + " " + opt + " -fwrapv -o " + exe + " " + cpath;
       if (std::system(cmd.c_str()) == 0) peers.push_back({std::string("gcc ") + opt, {exe}});
     }
-    std::vector<std::vector<std::string>> commands = {interp, orka};
+    std::vector<std::vector<std::string>> commands = {orka, interp, plain};
     if (!other.empty()) commands.push_back({other, "clang:1", "src:" + src});
     for (const Peer &p : peers) commands.push_back(p.args);
     std::vector<double> t = best(commands, runs);
-    double ti = t[0], tj = t[1];
-    size_t first = other.empty() ? 2 : 3;
-    std::printf("%-8s %8.3f %8.3f", w.name, ti, tj);
-    if (!other.empty()) std::printf(" %8.3f", t[2]);
+    double tj = t[0], ti = t[1], tp = t[2];
+    size_t first = other.empty() ? 3 : 4;
+    // fusion: how many times faster the fused loop is than the plain one.
+    std::printf("%-8s %8.3f %8.3f %8.3f %7.2fx", w.name, tj, ti, tp, tp / ti);
+    if (!other.empty()) std::printf(" %8.3f", t[3]);
     std::printf("\n");
     for (size_t k = 0; k < peers.size(); k++) {
       const Peer &p = peers[k];
-      double tp = t[first + k];
+      double tk = t[first + k];
       std::string got = output(p.args);
-      std::printf("    %-14s %8.3f s  %5.2f | %5.2f%s\n", p.label.c_str(), tp, tp / ti, tp / tj,
+      std::printf("    %-14s %8.3f s  %7.2f  %7.2f%s\n", p.label.c_str(), tk, tk / tj, tk / ti,
                   got == expect ? "" : "  (prints something else!)");
     }
     std::fflush(stdout);

@@ -629,9 +629,11 @@ int32_t Vm_execute(VmMachine *m) {
   if (counted) return execute<false, true>(m);
   int32_t result;
   if (!m->host->interpretOnly && VmJit_run(m, &result)) return result;
-#ifdef VM_THREADED
+#if defined(VM_THREADED) && !defined(ORKA_VM_PLAIN_DISPATCH)
   // Without a bound, a proven program runs its fused code; a fault's word
-  // is then found through the groups' origins.
+  // is then found through the groups' origins. (bench/ builds a copy of
+  // this file with ORKA_VM_PLAIN_DISPATCH, which runs the words as they
+  // are, to show what the fusion gains.)
   VmFusedCode f;
   if (VmFuse_build(m, &f)) {
     int32_t *plain = m->code, plainCount = m->codeCount;
