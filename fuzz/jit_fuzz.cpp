@@ -8,7 +8,8 @@
 // opcode list says what it is, nearly always inside the frame; programs
 // that are not proven (code that no path reaches can leave an Ent
 // unplaced) are left out. Every label a jump names is defined; label 8 is
-// a routine with a frame of another size. After the body the registers
+// a routine with a frame of another size, which reads registers it has
+// not written. After the body the registers
 // are stored in the argument words, which the run copies back.
 #include <cstdio>
 #include <cstdlib>
@@ -110,8 +111,14 @@ std::vector<int32_t> program(Bytes in) {
   w.insert(w.end(), {Lev_III, 0, 0, 0});
   // The routine: a frame of its own size, a result in the caller's local
   // word 0.
+  // The routine reads a register and a double register before writing
+  // them (Ent must have cleared them, whatever frame was there before),
+  // then leaves values of its own where the next frame will be.
   w.insert(w.end(), {Lbl_T, ROUTINE, 0, 0, Ent_III, 3, 1, 5, 0, 0, 0, 0});
-  w.insert(w.end(), {Get_RM, 1, 256, 0, Add_RRI, 0, 1, 7, Put_MR, 256, 0, 0, Lev_III, 0, 0, 0});
+  w.insert(w.end(), {Put_MR, 257, 2, 0, Put_MD, 258, 0, 0});
+  w.insert(w.end(), {Get_RM, 1, 256, 0, Add_RRI, 0, 1, 7, Put_MR, 256, 0, 0});
+  w.insert(w.end(), {Let_RI, 2, 99, 0, Let_DF, 0, 0x3F800000, 0, Put_MI, 4, 77, 0});
+  w.insert(w.end(), {Lev_III, 0, 0, 0});
   return w;
 }
 

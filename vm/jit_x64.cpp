@@ -10,6 +10,7 @@
 // fault stores its kind and word in the record and leaves the code.
 #include "vm/jit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -51,7 +52,19 @@ constexpr int32_t OFF_I = offsetof(JitState, I), OFF_D = offsetof(JitState, D),
                   OFF_RESULT = offsetof(JitState, result), OFF_FAULT = offsetof(JitState, fault),
                   OFF_FAULT_WORD = offsetof(JitState, faultWord),
                   OFF_ARRAYS = offsetof(JitState, arrays), OFF_MEMORY = offsetof(JitState, memory),
-                  OFF_ARRAY_COUNT = offsetof(JitState, arrayCount);
+                  OFF_ARRAY_COUNT = offsetof(JitState, arrayCount),
+                  OFF_M = offsetof(JitState, m), OFF_ENTRIES = offsetof(JitState, entries),
+                  OFF_DEPTH = offsetof(JitState, depth),
+                  OFF_UPPER_OFFSET = offsetof(JitState, upperOffset),
+                  OFF_UCOUNT = offsetof(JitState, ucount);
+constexpr int32_t OFF_STORE = offsetof(VmMachine, store), OFF_FRAMES = offsetof(VmMachine, frames),
+                  OFF_MEMORY_BUF = offsetof(VmMachine, memory);
+// A Buf's length and capacity, before its data.
+constexpr int32_t BUF_LENGTH = -(int32_t)sizeof(BufHeader) + (int32_t)offsetof(BufHeader, length),
+                  BUF_CAPACITY =
+                      -(int32_t)sizeof(BufHeader) + (int32_t)offsetof(BufHeader, capacity);
+constexpr int32_t FRAME_SIZE = sizeof(VmFrame);
+#define FRAME_FIELD(f) ((int32_t)offsetof(VmFrame, f))
 
 // Registers of the calling convention.
 #ifdef _WIN32
@@ -375,6 +388,11 @@ struct Translator {
     bool xIsReg, yIsReg;
     int32_t x, y;  // registers or immediates
   } division = {false, false, false, 0, 0};
+  // For each group, the registers an instruction starting there may read
+  // before writing them (liveness; empty when not worked out): int
+  // registers in bits 0 to liveInts - 1, double registers after them.
+  int32_t liveInts = 0, liveDoubles = 0, liveWords = 0;
+  std::vector<uint64_t> liveIn;
 };
 
 // Operand places. A proven program may hold code that no path reaches with
@@ -641,6 +659,350 @@ void keepDivision(Translator &t, Shape shape, int32_t a) {
   }
 }
 
+// Call, Ent and Lev do in machine code what jitCall, jitEnt and jitLev do,
+// as long as nothing out of the common way happens: no buffer has to grow,
+// no frame made an array, no fault. Everything else goes to the helper. The
+// buffers' lengths are set in place, as Buf_setLen does within the
+// capacity.
+
+// r = the end of the current frame record (the depth in eax, at least 1).
+void currentFrameTo(Translator &t, uint8_t r) {
+  X64Asm *as = &t.a;
+  X64_mov64(as, r, stateField(OFF_M));
+  X64_mov64(as, r, X64_mem(r, OFF_FRAMES));
+  X64_imulImm(as, X64_RCX, X64_reg(X64_RAX), FRAME_SIZE);  // depth * size, < 2^31
+  X64_op(as, 0, true, {0x03}, r, X64_reg(X64_RCX));         // add r, rcx
+}
+
+void emitCall(Translator &t, int32_t g, int32_t label) {
+  X64Asm *as = &t.a;
+  X64_load32(as, X64_RAX, stateField(OFF_DEPTH));
+  X64_test(as, X64_RAX, X64_RAX);
+  int32_t slow = X64_jcc(as, X64_CC_E);
+  currentFrameTo(t, X64_RDX);  // rdx = the frame after the current one
+  X64_storeImm32(as, X64_mem(X64_RDX, FRAME_FIELD(returnPc) - FRAME_SIZE), g + 4);
+  X64_load32(as, X64_RAX, stateField(OFF_UPPER_OFFSET));
+  X64_store32(as, X64_mem(X64_RDX, FRAME_FIELD(savedUpperOffset) - FRAME_SIZE), X64_RAX);
+  X64_load32(as, X64_RAX, stateField(OFF_UCOUNT));
+  X64_store32(as, X64_mem(X64_RDX, FRAME_FIELD(savedUpperCount) - FRAME_SIZE), X64_RAX);
+  X64_load32(as, X64_RAX, X64_mem(X64_RDX, FRAME_FIELD(localOffset) - FRAME_SIZE));
+  X64_store32(as, stateField(OFF_UPPER_OFFSET), X64_RAX);
+  X64_load32(as, X64_RAX, X64_mem(X64_RDX, FRAME_FIELD(localCount) - FRAME_SIZE));
+  X64_store32(as, stateField(OFF_UCOUNT), X64_RAX);
+  X64_store64(as, stateField(OFF_UA), LOCALS);
+  X64_mov64(as, UPPER, X64_reg(LOCALS));
+  jumpTo(t, label);
+  X64_bind(as, slow, X64Asm_pos(as));
+  callHelper(t, (const void *)jitCall, g);  // it faults
+  t.exits.push_back(X64_jmp(as));
+}
+
+// Which registers each instruction may read before it writes them, so
+// that Ent clears only the registers its frame may read before writing
+// (what it leaves uncleared is written before anything can see it). A
+// backward pass over the program to a fixed point: an instruction reads
+// the register operands the opcode list names, except the A it writes
+// (the shapes that write A write it on every way on, or fault), and what
+// any instruction it may go on to reads. Ent starts another frame, so
+// nothing of the frame before it is read after it; Lev and Halt read
+// nothing more; a call goes on at its routine (which runs in the caller's
+// frame up to its Ent) and after its return. Programs with a frame of more
+// than 1024 registers of a kind are left out: Ent then clears everything.
+bool writesA(Shape shape) {
+  switch (shape) {
+    case S_LET_RI: case S_LET_RR: case S_ALU: case S_SHIFT: case S_MUL: case S_DIV:
+    case S_SUB_RIR: case S_MUL64: case S_FIX: case S_SET: case S_GET_RM: case S_GET_DM:
+    case S_LET_DF: case S_LET_DD: case S_LET_DR: case S_LET_RD: case S_LET_DQ: case S_DBL:
+    case S_DFN: case S_POW: case S_DSET: case S_NEW_ARRAY: case S_LOAD:
+      return true;
+    default: return false;
+  }
+}
+
+void findLiveness(Translator &t) {
+  const int32_t *code = t.m->code;
+  int32_t n = t.m->codeCount, groups = n / 4;
+  int32_t ints = 0, doubles = 0;
+  for (int32_t g = 0; g < n; g += 4 * t.length[g / 4])
+    if (code[g] == Ent_III) {
+      if (code[g + 1] < 0 || code[g + 1] > 1024 || code[g + 2] < 0 || code[g + 2] > 1024) return;
+      ints = std::max(ints, code[g + 1]);
+      doubles = std::max(doubles, code[g + 2]);
+    }
+  int32_t words = (ints + doubles + 63) / 64;
+  if (words == 0) return;
+  // use and def per instruction, by group.
+  std::vector<uint64_t> use((size_t)groups * words, 0), def((size_t)groups * words, 0);
+  auto mark = [&](std::vector<uint64_t> &v, int32_t g, VmOperand kind, int32_t x) {
+    int32_t b;
+    if (kind == VM_OPND_V) {
+      kind = x >= 0 ? VM_OPND_R : VM_OPND_D;
+      if (x < 0) x = -1 - x;
+    }
+    if (kind == VM_OPND_D) {
+      if (x < 0 || x >= doubles) return;
+      b = ints + x;
+    } else if (kind == VM_OPND_R || kind == VM_OPND_AI || kind == VM_OPND_AD ||
+               kind == VM_OPND_XR) {
+      if (x < 0 || x >= ints) return;
+      b = x;
+    } else {
+      return;
+    }
+    v[(size_t)(g / 4) * words + b / 64] |= (uint64_t)1 << (b % 64);
+  };
+  for (int32_t g = 0; g < n; g += 4 * t.length[g / 4]) {
+    const int32_t *w = code + g;
+    const VmOpInfo &o = VmOp_info[w[0]];
+    bool a = writesA(templates[w[0]].shape);
+    for (int k = a ? 1 : 0; k < 3; k++) mark(use, g, o.operand[k], w[1 + k]);
+    if (a) mark(def, g, o.operand[0], w[1]);
+    for (int32_t e = 1; e < t.length[g / 4]; e++)
+      for (int k = 0; k < 3; k++) mark(use, g, o.more[k], w[4 * e + 1 + k]);
+    // A native's result register C is read as well as written: more is
+    // kept than needed, never less.
+  }
+  std::vector<uint64_t> live((size_t)groups * words, 0);
+  std::vector<int32_t> starts;
+  for (int32_t g = 0; g < n; g += 4 * t.length[g / 4]) starts.push_back(g);
+  std::vector<uint64_t> out(words);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = starts.size(); i-- > 0;) {
+      int32_t g = starts[i], op = code[g];
+      int32_t after = g + 4 * t.length[g / 4];
+      std::fill(out.begin(), out.end(), 0);
+      auto from = [&](int32_t word) {
+        if (word < 0 || word >= n) return;  // the end of the words: a fault
+        const uint64_t *l = &live[(size_t)(word / 4) * words];
+        for (int32_t k = 0; k < words; k++) out[k] |= l[k];
+      };
+      VmFlow flow = VmOp_info[op].flow;
+      if (op != Ent_III) {
+        if (flow == VM_FLOW_NEXT || flow == VM_FLOW_BRANCH || flow == VM_FLOW_CALL) from(after);
+        if (flow == VM_FLOW_JUMP || flow == VM_FLOW_BRANCH || flow == VM_FLOW_CALL) from(code[g + 1]);
+      }
+      uint64_t *l = &live[(size_t)(g / 4) * words];
+      const uint64_t *u = &use[(size_t)(g / 4) * words], *d = &def[(size_t)(g / 4) * words];
+      for (int32_t k = 0; k < words; k++) {
+        uint64_t v = u[k] | (out[k] & ~d[k]);
+        if (v != l[k]) {
+          l[k] = v;
+          changed = true;
+        }
+      }
+    }
+  }
+  t.liveInts = ints;
+  t.liveDoubles = doubles;
+  t.liveWords = words;
+  t.liveIn = std::move(live);
+}
+
+// Clears the size bytes (a multiple of 8) from rbx on: a small frame with
+// 16-byte stores of a zeroed xmm0, a large one with rep stosq.
+void clearFrame(Translator &t, int64_t size) {
+  X64Asm *as = &t.a;
+  if (size <= 0) return;
+  if (size <= 2048) {
+    X64_op(as, 0x66, false, {0x0F, 0xEF}, 0, X64_reg(0));  // pxor xmm0, xmm0
+    int32_t at = 0;
+    for (; at + 16 <= size; at += 16)
+      X64_op(as, 0, false, {0x0F, 0x11}, 0, X64_mem(INTS, at));  // movups [rbx + at], xmm0
+    if (at < size) X64_movsdStore(as, X64_mem(INTS, at), 0);     // the last 8 bytes
+    return;
+  }
+  X64_mov64(as, X64_RDI, X64_reg(INTS));
+  X64_movImm32(as, X64_RCX, (int32_t)(size / 8));
+  X64_movImm32(as, X64_RAX, 0);
+  for (uint8_t b : {0xF3, 0x48, 0xAB}) X64_byte(as, b);  // rep stosq
+}
+
+// Clears, in the frame just entered at g (from rbx on), what it may read
+// before writing: its live registers and all its local words, which the
+// routines it calls read as their upper area.
+void clearEntered(Translator &t, int32_t g, int32_t a, int32_t b, int64_t evenA, int64_t size) {
+  X64Asm *as = &t.a;
+  if (t.liveIn.empty() || a > t.liveInts || b > t.liveDoubles) {
+    clearFrame(t, size);
+    return;
+  }
+  int32_t next = g + 4 * t.length[g / 4];
+  const uint64_t *live =
+      next < t.m->codeCount ? &t.liveIn[(size_t)(next / 4) * t.liveWords] : nullptr;
+  auto isLive = [&](int32_t i) { return live && (live[i / 64] >> (i % 64) & 1); };
+  std::vector<std::pair<int64_t, int64_t>> ranges;  // [from, to) in bytes, ascending
+  auto add = [&](int64_t from, int64_t to) {
+    if (from >= to) return;
+    if (!ranges.empty() && ranges.back().second == from) ranges.back().second = to;
+    else ranges.push_back({from, to});
+  };
+  for (int32_t r = 0; r < a; r++)
+    if (isLive(r)) add(4 * (int64_t)r, 4 * (int64_t)r + 4);
+  for (int32_t d = 0; d < b; d++)
+    if (isLive(t.liveInts + d)) add(4 * evenA + 8 * (int64_t)d, 4 * evenA + 8 * (int64_t)d + 8);
+  add(4 * evenA + 8 * (int64_t)b, size);
+  int64_t stores = 0;
+  for (auto [from, to] : ranges) stores += (to - from + 15) / 16 + 1;
+  if (stores > 64) {
+    clearFrame(t, size);
+    return;
+  }
+  bool zeroed = false;
+  for (auto [from, to] : ranges) {
+    for (int64_t at = from; at < to;) {
+      if (to - at >= 8 && !zeroed) {
+        X64_op(as, 0x66, false, {0x0F, 0xEF}, 0, X64_reg(0));  // pxor xmm0, xmm0
+        zeroed = true;
+      }
+      if (to - at >= 16) {
+        X64_op(as, 0, false, {0x0F, 0x11}, 0, X64_mem(INTS, (int32_t)at));  // movups
+        at += 16;
+      } else if (to - at >= 8) {
+        X64_movsdStore(as, X64_mem(INTS, (int32_t)at), 0);
+        at += 8;
+      } else {
+        X64_storeImm32(as, X64_mem(INTS, (int32_t)at), 0);
+        at += 4;
+      }
+    }
+  }
+}
+
+void emitEnt(Translator &t, int32_t g, int32_t a, int32_t b, int32_t c) {
+  X64Asm *as = &t.a;
+  int64_t evenA = ((int64_t)a + 1) & ~(int64_t)1, evenC = ((int64_t)c + 1) & ~(int64_t)1;
+  int64_t size = 4 * (evenA + evenC) + 8 * (int64_t)b;
+  std::vector<int32_t> slow;
+  if (a >= 0 && b >= 0 && c >= 0 && size <= VM_STORE_LIMIT) {
+    // rsi = the store, rax = its length, rcx = the length with the frame.
+    X64_mov64(as, X64_RDI, stateField(OFF_M));
+    X64_mov64(as, X64_RSI, X64_mem(X64_RDI, OFF_STORE));
+    X64_load32(as, X64_RAX, X64_mem(X64_RSI, BUF_LENGTH));  // zero-extended, >= 0
+    X64_op(as, 0, true, {0x8D}, X64_RCX, X64_mem(X64_RAX, (int32_t)size));  // lea rcx, [rax + size]
+    // (The shared empty buffer, of capacity 0, is never written.)
+    X64_load32(as, X64_RDX, X64_mem(X64_RSI, BUF_CAPACITY));
+    X64_test(as, X64_RDX, X64_RDX);
+    slow.push_back(X64_jcc(as, X64_CC_E));
+    X64_op(as, 0, true, {0x3B}, X64_RCX, X64_reg(X64_RDX));  // cmp rcx, rdx
+    slow.push_back(X64_jcc(as, X64_CC_A));
+    X64_aluImm64(as, X64_CMP, X64_RCX, VM_STORE_LIMIT);
+    slow.push_back(X64_jcc(as, X64_CC_A));
+    X64_aluImm(as, X64_CMP, stateField(OFF_DEPTH), VM_FRAME_LIMIT);
+    slow.push_back(X64_jcc(as, X64_CC_AE));
+    // r9 = the frames, r10 = their length, r11 = the new record.
+    X64_mov64(as, X64_R9, X64_mem(X64_RDI, OFF_FRAMES));
+    X64_load32(as, X64_R10, X64_mem(X64_R9, BUF_LENGTH));
+    X64_op(as, 0, true, {0x8D}, X64_R11, X64_mem(X64_R10, FRAME_SIZE));  // lea r11, [r10 + size]
+    X64_load32(as, X64_RDX, X64_mem(X64_R9, BUF_CAPACITY));
+    X64_op(as, 0, true, {0x3B}, X64_R11, X64_reg(X64_RDX));  // cmp r11, rdx
+    slow.push_back(X64_jcc(as, X64_CC_A));
+    X64_store32(as, X64_mem(X64_R9, BUF_LENGTH), X64_R11);
+    X64_store32(as, X64_mem(X64_RSI, BUF_LENGTH), X64_RCX);
+    X64_op(as, 0, true, {0x03}, X64_R9, X64_reg(X64_R10));  // add r9, r10: the record
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(savedLength)), X64_RAX);
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(intOffset)), X64_RAX);
+    X64_op(as, 0, true, {0x8D}, X64_RDX, X64_mem(X64_RAX, (int32_t)(4 * evenA)));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(doubleOffset)), X64_RDX);
+    X64_op(as, 0, true, {0x8D}, X64_RDX, X64_mem(X64_RDX, (int32_t)(8 * (int64_t)b)));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(localOffset)), X64_RDX);
+    X64_storeImm32(as, X64_mem(X64_R9, FRAME_FIELD(returnPc)), -1);
+    X64_load32(as, X64_RDX, stateField(OFF_UPPER_OFFSET));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(savedUpperOffset)), X64_RDX);
+    X64_storeImm32(as, X64_mem(X64_R9, FRAME_FIELD(intCount)), a);
+    X64_storeImm32(as, X64_mem(X64_R9, FRAME_FIELD(doubleCount)), b);
+    X64_storeImm32(as, X64_mem(X64_R9, FRAME_FIELD(localCount)), c);
+    X64_load32(as, X64_RDX, stateField(OFF_UCOUNT));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(savedUpperCount)), X64_RDX);
+    X64_load32(as, X64_RDX, stateField(OFF_ARRAY_COUNT));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(savedArrayCount)), X64_RDX);
+    X64_mov64(as, X64_RDX, X64_mem(X64_RDI, OFF_MEMORY_BUF));
+    X64_load32(as, X64_RDX, X64_mem(X64_RDX, BUF_LENGTH));
+    X64_store32(as, X64_mem(X64_R9, FRAME_FIELD(savedMemoryLength)), X64_RDX);
+    X64_aluImm(as, X64_ADD, stateField(OFF_DEPTH), 1);
+    // The areas: rbx = store + length, then the doubles and the locals.
+    X64_op(as, 0, true, {0x8D}, INTS, X64_mem(X64_RSI, 0));   // lea rbx, [rsi]
+    X64_op(as, 0, true, {0x03}, INTS, X64_reg(X64_RAX));      // add rbx, rax
+    X64_op(as, 0, true, {0x8D}, DOUBLES, X64_mem(INTS, (int32_t)(4 * evenA)));
+    X64_op(as, 0, true, {0x8D}, LOCALS, X64_mem(DOUBLES, (int32_t)(8 * (int64_t)b)));
+    X64_store64(as, stateField(OFF_I), INTS);
+    X64_store64(as, stateField(OFF_D), DOUBLES);
+    X64_store64(as, stateField(OFF_LA), LOCALS);
+    clearEntered(t, g, a, b, evenA, size);
+  }
+  int32_t done = slow.empty() ? -1 : X64_jmp(as);
+  for (int32_t j : slow) X64_bind(as, j, X64Asm_pos(as));
+  callHelper(t, (const void *)jitEnt, g);
+  exitIfFailed(t);
+  reloadAreas(t);
+  if (done >= 0) X64_bind(as, done, X64Asm_pos(as));
+}
+
+void emitLev(Translator &t, int32_t g) {
+  X64Asm *as = &t.a;
+  std::vector<int32_t> slow;
+  // Below depth 2 the run ends or faults: the helper's way.
+  X64_load32(as, X64_RAX, stateField(OFF_DEPTH));
+  X64_aluImm(as, X64_CMP, X64_reg(X64_RAX), 2);
+  slow.push_back(X64_jcc(as, X64_CC_L));
+  currentFrameTo(t, X64_RDX);
+  X64_aluImm64(as, X64_SUB, X64_RDX, FRAME_SIZE);  // rdx = the current record
+  // The caller's record must hold a return (else the helper faults), and
+  // the frame must not have made an array.
+  X64_aluImm(as, X64_CMP, X64_mem(X64_RDX, FRAME_FIELD(returnPc) - FRAME_SIZE), 0);
+  slow.push_back(X64_jcc(as, X64_CC_L));
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(savedArrayCount)));
+  X64_alu(as, X64_CMP, X64_RCX, stateField(OFF_ARRAY_COUNT));
+  slow.push_back(X64_jcc(as, X64_CC_NE));
+  X64_mov64(as, X64_RDI, stateField(OFF_M));
+  X64_mov64(as, X64_RSI, X64_mem(X64_RDI, OFF_MEMORY_BUF));
+  X64_load32(as, X64_RCX, X64_mem(X64_RSI, BUF_LENGTH));
+  X64_alu(as, X64_CMP, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(savedMemoryLength)));
+  slow.push_back(X64_jcc(as, X64_CC_NE));
+  // The store and the frames shrink; depth - 1. (A store that is still the
+  // shared empty buffer, of capacity 0, is never written.)
+  X64_mov64(as, X64_RSI, X64_mem(X64_RDI, OFF_STORE));
+  X64_aluImm(as, X64_CMP, X64_mem(X64_RSI, BUF_CAPACITY), 0);
+  slow.push_back(X64_jcc(as, X64_CC_E));
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(savedLength)));
+  X64_store32(as, X64_mem(X64_RSI, BUF_LENGTH), X64_RCX);
+  X64_mov64(as, X64_R9, X64_mem(X64_RDI, OFF_FRAMES));
+  X64_aluImm(as, X64_SUB, X64_mem(X64_R9, BUF_LENGTH), FRAME_SIZE);
+  X64_aluImm(as, X64_SUB, stateField(OFF_DEPTH), 1);
+  // rdx = the caller's record: its upper area, its areas, its return.
+  X64_aluImm64(as, X64_SUB, X64_RDX, FRAME_SIZE);
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(savedUpperOffset)));
+  X64_store32(as, stateField(OFF_UPPER_OFFSET), X64_RCX);
+  X64_op(as, 0, true, {0x8D}, UPPER, X64_mem(X64_RSI, 0));  // lea r14, [rsi]
+  X64_op(as, 0, true, {0x03}, UPPER, X64_reg(X64_RCX));     // add r14, rcx (zero-extended)
+  X64_store64(as, stateField(OFF_UA), UPPER);
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(savedUpperCount)));
+  X64_store32(as, stateField(OFF_UCOUNT), X64_RCX);
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(intOffset)));
+  X64_op(as, 0, true, {0x8D}, INTS, X64_mem(X64_RSI, 0));
+  X64_op(as, 0, true, {0x03}, INTS, X64_reg(X64_RCX));
+  X64_store64(as, stateField(OFF_I), INTS);
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(doubleOffset)));
+  X64_op(as, 0, true, {0x8D}, DOUBLES, X64_mem(X64_RSI, 0));
+  X64_op(as, 0, true, {0x03}, DOUBLES, X64_reg(X64_RCX));
+  X64_store64(as, stateField(OFF_D), DOUBLES);
+  X64_load32(as, X64_RCX, X64_mem(X64_RDX, FRAME_FIELD(localOffset)));
+  X64_op(as, 0, true, {0x8D}, LOCALS, X64_mem(X64_RSI, 0));
+  X64_op(as, 0, true, {0x03}, LOCALS, X64_reg(X64_RCX));
+  X64_store64(as, stateField(OFF_LA), LOCALS);
+  // Go on at entries[returnPc / 4]: returnPc * 2 bytes into the table.
+  X64_load32(as, X64_RAX, X64_mem(X64_RDX, FRAME_FIELD(returnPc)));
+  X64_storeImm32(as, X64_mem(X64_RDX, FRAME_FIELD(returnPc)), -1);
+  X64_op(as, 0, true, {0x03}, X64_RAX, X64_reg(X64_RAX));  // add rax, rax
+  X64_op(as, 0, true, {0x03}, X64_RAX, stateField(OFF_ENTRIES));
+  X64_mov64(as, X64_RAX, X64_mem(X64_RAX, 0));
+  X64_jmpReg(as, X64_RAX);
+  for (int32_t j : slow) X64_bind(as, j, X64Asm_pos(as));
+  callHelper(t, (const void *)jitLev, g);
+  reloadAreas(t);
+  X64_jmpReg(as, X64_RAX);
+}
+
 // Emits the template of the instruction at word g; returns the word after
 // the last one it covered.
 int32_t emit(Translator &t, int32_t g) {
@@ -668,26 +1030,13 @@ int32_t emit(Translator &t, int32_t g) {
       X64_storeImm32(as, stateField(OFF_RESULT), a);
       t.exits.push_back(X64_jmp(as));
       break;
-    case S_CALL:
-      callHelper(t, (const void *)jitCall, g);
-      exitIfFailed(t);
-      X64_mov64(as, UPPER, stateField(OFF_UA));
-      jumpTo(t, a);
-      break;
+    case S_CALL: emitCall(t, g, a); break;
     case S_NATIVE:
       callHelper(t, (const void *)jitNative, g);
       exitIfFailed(t);
       break;
-    case S_ENT:
-      callHelper(t, (const void *)jitEnt, g);
-      exitIfFailed(t);
-      reloadAreas(t);
-      break;
-    case S_LEV:
-      callHelper(t, (const void *)jitLev, g);
-      reloadAreas(t);
-      X64_jmpReg(as, X64_RAX);
-      break;
+    case S_ENT: emitEnt(t, g, a, b, c); break;
+    case S_LEV: emitLev(t, g); break;
     case S_LET_RI: X64_storeImm32(as, intReg(a), b); break;
     case S_LET_RR:
       // eax holds both; the source is the one read next in "Let t, i;
@@ -990,11 +1339,14 @@ bool translate(const VmMachine *m, Compiled *out) {
   Translator t;
   t.m = m;
   if (!survey(t)) return false;
+  findLiveness(t);
   X64Asm_init(&t.a);
   X64Asm *as = &t.a;
-  // Prologue: save the callee-saved registers used, keep rsp 16-byte
-  // aligned with 32 bytes of shadow space for Windows' callees.
-  for (uint8_t r : {X64_RBX, X64_RBP, X64_R12, X64_R13, X64_R14, X64_R15}) X64_push(as, r);
+  // Prologue: save the callee-saved registers used (rsi and rdi are on
+  // Windows), keep rsp 16-byte aligned with 32 bytes of shadow space for
+  // Windows' callees.
+  for (uint8_t r : {X64_RBX, X64_RBP, X64_RSI, X64_RDI, X64_R12, X64_R13, X64_R14, X64_R15})
+    X64_push(as, r);
   X64_aluImm64(as, X64_SUB, X64_RSP, 40);
   X64_mov64(as, STATE, X64_reg(ARG0));
   reloadAreas(t);
@@ -1026,7 +1378,8 @@ bool translate(const VmMachine *m, Compiled *out) {
   }
   int32_t exitAt = X64Asm_pos(as);
   X64_aluImm64(as, X64_ADD, X64_RSP, 40);
-  for (uint8_t r : {X64_R15, X64_R14, X64_R13, X64_R12, X64_RBP, X64_RBX}) X64_pop(as, r);
+  for (uint8_t r : {X64_R15, X64_R14, X64_R13, X64_R12, X64_RDI, X64_RSI, X64_RBP, X64_RBX})
+    X64_pop(as, r);
   X64_ret(as);
   for (int32_t e : t.exits) X64_bind(as, e, exitAt);
   for (const Translator::Fixup &f : t.jumps) X64_bind(as, f.at, t.place[f.word / 4]);

@@ -136,6 +136,69 @@ TEST(VmJit, ARegisterKeptInEaxNeverOutlivesItsValue) {
   for (const Case &c : cases) EXPECT_EQ(inFrame(c.body, 5, 5).args[3], c.r3) << c.what;
 }
 
+// Ent clears only what its frame may read before writing it; whatever a
+// frame left before in the same place must never show. Each body runs in
+// a routine entered where another one has just written every register and
+// local word, and leaves its results in main's local words.
+TEST(VmJit, AFrameReadsZeroWhereItHasNotWritten) {
+  enum { DIRTY = 1, BODY, L1, L2 };
+  struct Case {
+    const char *what;
+    VmProgram body;
+    int32_t m0, m1;  // main's local words 0 and 1 at the end
+  } cases[] = {
+      {"a register read first", VmProgram().op(Put_MR, 256, 5).op(Put_MR, 257, 7), 0, 0},
+      {"written on one way only", VmProgram().op(Let_RI, 1, 7).op(Jeq_TRI, L1, 1, 7)
+           .op(Let_RI, 5, 9).op(Lbl_T, L1).op(Put_MR, 256, 5).op(Put_MR, 257, 1), 0, 7},
+      {"written later in a loop", VmProgram().op(Let_RI, 1, 0).op(Lbl_T, L1)
+           .op(Add_RRR, 6, 6, 5).op(Let_RI, 5, 42).op(Add_RRI, 1, 1, 1).op(Jlt_TRI, L1, 1, 3)
+           .op(Put_MR, 256, 6), 84, 0},
+      {"written before read", VmProgram().op(Let_RI, 5, 3).op(Add_RRR, 6, 5, 5)
+           .op(Put_MR, 256, 6).op(Put_MR, 257, 5), 6, 3},
+      {"a double register", VmProgram().op(Put_MD, 256, 2), 0, 0},
+      {"a double written, another read", VmProgram().op(Let_DF, 1, 0x3FC00000)
+           .op(Add_DDD, 3, 1, 2).op(Let_RD, 0, 3).op(Put_MR, 256, 0), 1, 0},
+      {"a local word", VmProgram().op(Get_RM, 0, 1).op(Put_MR, 256, 0).op(Put_MI, 0, 5)
+           .op(Get_RM, 2, 0).op(Put_MR, 257, 2), 0, 5},
+      {"the index of an element access", VmProgram().op(NewI_RI, 0, 4).op(StI_AXI, 0, 3, 8)
+           .op(LdI_RAI, 1, 0, 0).op(Put_MR, 256, 1), 8, 0},
+      {"the other side of a branch", VmProgram().op(Jmp_T, L2).op(Lbl_T, L1)
+           .op(Put_MR, 256, 4).op(Jmp_T, L1 + 10).op(Lbl_T, L2).op(Let_RI, 3, 1)
+           .op(Jeq_TRI, L1, 3, 1).op(Lbl_T, L1 + 10), 0, 0},
+  };
+  for (const Case &c : cases) {
+    VmProgram p;
+    p.ent(4, 2, 4).op(Call_T, DIRTY).op(Call_T, BODY);
+    p.op(Get_RM, 0, 0).op(Put_MR, 256, 0).op(Get_RM, 0, 1).op(Put_MR, 257, 0).op(Lev_III);
+    p.op(Lbl_T, DIRTY).ent(8, 4, 2);
+    for (int32_t r = 0; r < 8; r++) p.op(Let_RI, r, 1000 + r);
+    for (int32_t d = 0; d < 4; d++) p.op(Let_DF, d, 0x40490FDB);  // 3.14159...
+    p.op(Put_MI, 0, 55).op(Put_MI, 1, 66).op(Lev_III);
+    p.op(Lbl_T, BODY).ent(8, 4, 2);
+    p.w.insert(p.w.end(), c.body.w.begin(), c.body.w.end());
+    p.op(Lev_III);
+    ASSERT_TRUE(Vm_proves(p.w.data(), p.index(), 2)) << c.what;
+    VmOutcome o = VmProgram_run(p, {-1, -1});
+    EXPECT_EQ(o.fault, VM_OK) << c.what << ": " << Vm_faultText(o.fault);
+    EXPECT_EQ(o.args[0], c.m0) << c.what;
+    EXPECT_EQ(o.args[1], c.m1) << c.what;
+  }
+}
+
+// Calls and returns keep their frames, however small, and the run goes
+// on after each return, also with no argument words (an empty store).
+TEST(VmJit, CallsAndReturnsOfEverySize) {
+  for (int32_t args : {0, 2}) {
+    VmProgram p;
+    p.ent(0, 0, 0).op(Call_T, 1).op(Call_T, 2).op(Halt_I, 7);
+    p.op(Lbl_T, 1).ent(0, 0, 0).op(Call_T, 2).op(Lev_III);
+    p.op(Lbl_T, 2).ent(3, 1, 1).op(Lev_III);
+    VmOutcome o = VmProgram_run(p, std::vector<int32_t>(args, 0));
+    EXPECT_EQ(o.fault, VM_OK) << args;
+    EXPECT_EQ(o.result, 7) << args;
+  }
+}
+
 // Which NaN a sum or product of two NaNs keeps is left to the processor
 // and to the order a compiler puts the operands in: the machine keeps the
 // one its effect names first (D[C] for Add_DDD and Mul_DDD, F(C) for the
