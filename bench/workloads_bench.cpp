@@ -1,6 +1,7 @@
 // The machine on its workloads (bench/mandel.c and bench/work/*.c: a
 // fixed-point Mandelbrot, nested remainder and quotient loops, a
-// trial-division prime count, a 16.16 oscillator, a recursive Fibonacci),
+// trial-division prime count, a 16.16 oscillator, a recursive Fibonacci,
+// five bodies in their gravity in doubles),
 // run by orka as native code, in its interpreter (jit:0), and in the
 // interpreter without fused instructions (orka_plain jit:0), and, where they
 // are installed, the same programs in Lua 5.4, LuaJIT (interpreter and JIT)
@@ -134,11 +135,11 @@ int main(int argc, char **argv) {
     if (!luajit.empty()) peers.push_back({"luajit -joff", {luajit, "-joff", luaSrc}});
     if (!luajit.empty()) peers.push_back({"luajit", {luajit, luaSrc}});
     std::string cpath = cVersion(src, w.name);
-    if (!tcc.empty()) peers.push_back({"tcc", {tcc, "-run", cpath}});
+    if (!tcc.empty()) peers.push_back({"tcc", {tcc, "-lm", "-run", cpath}});
     for (const char *opt : {"-O0", "-O2"}) {
       if (gcc.empty()) break;
       std::string exe = "/tmp/orka_work_" + std::string(w.name) + opt;
-      std::string cmd = gcc + " " + opt + " -fwrapv -o " + exe + " " + cpath;
+      std::string cmd = gcc + " " + opt + " -fwrapv -ffp-contract=off -o " + exe + " " + cpath + " -lm";
       if (std::system(cmd.c_str()) == 0) peers.push_back({std::string("gcc ") + opt, {exe}});
     }
     std::vector<std::vector<std::string>> commands = {orka, interp, plain};
