@@ -707,7 +707,7 @@ void emitCall(Translator &t, int32_t g, int32_t label) {
 // nothing of the frame before it is read after it; Lev and Halt read
 // nothing more; a call goes on at its routine (which runs in the caller's
 // frame up to its Ent) and after its return. Programs with a frame of more
-// than 1024 registers of a kind are left out: Ent then clears everything.
+// than 1024 registers of a kind are left out: their Ents clear everything.
 bool writesA(Shape shape) {
   switch (shape) {
     case S_LET_RI: case S_LET_RR: case S_ALU: case S_SHIFT: case S_MUL: case S_DIV:
@@ -730,7 +730,9 @@ void findLiveness(Translator &t) {
       doubles = std::max(doubles, code[g + 2]);
     }
   int32_t words = (ints + doubles + 63) / 64;
-  if (words == 0) return;
+  // (Very large programs, and ones whose passes do not settle soon, are
+  // left out too.)
+  if (words == 0 || (int64_t)groups * words > ((int64_t)1 << 22)) return;
   // use and def per instruction, by group.
   std::vector<uint64_t> use((size_t)groups * words, 0), def((size_t)groups * words, 0);
   auto mark = [&](std::vector<uint64_t> &v, int32_t g, VmOperand kind, int32_t x) {
@@ -766,7 +768,9 @@ void findLiveness(Translator &t) {
   std::vector<int32_t> starts;
   for (int32_t g = 0; g < n; g += 4 * t.length[g / 4]) starts.push_back(g);
   std::vector<uint64_t> out(words);
-  for (bool changed = true; changed;) {
+  bool changed = true;
+  for (int pass = 0; changed; pass++) {
+    if (pass == 64) return;
     changed = false;
     for (size_t i = starts.size(); i-- > 0;) {
       int32_t g = starts[i], op = code[g];
