@@ -84,7 +84,8 @@ Errors
   _s immediates and displacements and short jumps: -128 to 127). Memory
   operands are checked whole: a scale other than 1, 2, 4 or 8, an index
   or a base with more after it (ecx+1, ebx*2 as base), a register as the
-  displacement, text after the operand (dword(ebx)+4). So are the source
+  displacement, text after the operand (dword(ebx)+4), a size that differs
+  from the register's (mov(al, dword(ebx))). So are the source
   lines: a '(' not closed on its line, an operand left empty (mov(eax, )).
   The run then ends with status 1; the bytes are still printed, after the
   messages.
@@ -205,7 +206,8 @@ dword(ebx)+0): the +0 changes no value, and a register pattern such as
 eax+0 accepts only the register itself, not a name like eaxis.
 _GRP: opcode p (8-bit) or q (16/32-bit) with the digit n in the reg field
 and the operand a. _MR: operand a in r/m and the register b in reg. _RMF:
-register r in reg and memory operand m in r/m. _IW(a) names the item for
+register r in reg and memory operand m in r/m, of any size (lea); _RMS the
+same with the sizes alike. _IW(a) names the item for
 an immediate of a's size; a memory operand there (two memory operands)
 is left as _NOFORM(...), which no definition takes.
 #endif
@@ -224,6 +226,10 @@ is left as _NOFORM(...), which no definition takes.
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], r, [byte,word,dword], m) DB q DB 8*_R ## r+m
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], r, [byte,word,dword], m) DB 0x66 DB q DB 8*_R ## r+m
 #typedDef _RMF([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], r, [byte,word,dword], m) DB p DB 8*_R ## r+m
+#define _RMS(p, q, r, m) CHECK(0, "the register and the memory operand differ in size", r) DB q DB 8*_R ## r+m
+#typedDef _RMS([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], r, dword, m) DB q DB 8*_R ## r+m
+#typedDef _RMS([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], r, word, m) DB 0x66 DB q DB 8*_R ## r+m
+#typedDef _RMS([0,1,2,3,4,5,6,7,8,9], p, [0,1,2,3,4,5,6,7,8,9], q, [al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], r, byte, m) DB p DB 8*_R ## r+m
 #typedDef _IW([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,dword], a) _I32
 #typedDef _IW([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,word], a) _I16
 #typedDef _IW([al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte], a) _I8
@@ -238,7 +244,7 @@ Arithmetic and logic: add or adc sbb and sub xor cmp, and test.
 #endif
 #define _ALU(n, a, b) _ALUI(n, a) _IW(a)(b)
 #typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(8*n, 8*n+1, a, b)
-#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMF(8*n+2, 8*n+3, a, b)
+#typedDef _ALU([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMS(8*n+2, 8*n+3, a, b)
 #typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a) _GRP(0x80, 0x81, n, a)
 #typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, eax+0, a) DB 8*n+5
 #typedDef _ALUI([0,1,2,3,4,5,6,7,8,9], n, ax+0, a) DB 0x66 DB 8*n+5
@@ -273,7 +279,7 @@ Moves and exchanges.
 #define mov(a, b) _MOV(a ## +0, b ## +0)
 #define _MOV(a, b) _MOVI(a) _IW(a)(b)
 #typedDef _MOV([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0,byte,word,dword], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], b) _MR(0x88, 0x89, a, b)
-#typedDef _MOV([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMF(0x8A, 0x8B, a, b)
+#typedDef _MOV([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0,ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0,al+0,cl+0,dl+0,bl+0,ah+0,ch+0,dh+0,bh+0], a, [byte,word,dword], b) _RMS(0x8A, 0x8B, a, b)
 #typedDef _MOV(eax+0, a, dword, b) _ML ## b
 #typedDef _MOV(dword, a, eax+0, b) _MS ## a
 #typedDef _MOV(ax+0, a, word, b) _ML ## b
@@ -373,14 +379,14 @@ One operand: inc dec not neg mul imul div idiv, and imul with two or three.
 #define imul(a, b) _IMUL2(a ## +0, b ## +0)
 #typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
 #typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB 0x0F DB 0xAF DB 0xC0+8*_R ## a+_R ## b
-#typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB 0x0F DB 0xAF DB 8*_R ## a+b
-#typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [byte,word,dword], b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
+#typedDef _IMUL2([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, dword, b) DB 0x0F DB 0xAF DB 8*_R ## a+b
+#typedDef _IMUL2([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, word, b) DB 0x66 DB 0x0F DB 0xAF DB 8*_R ## a+b
 #define imul(a, b, c) _IMUL3(0x69, a ## +0, b ## +0) _IW(a ## +0)(c)
 #define imul_s(a, b, c) _IMUL3(0x6B, a ## +0, b ## +0) DB_S c
 #typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], b) DB o DB 0xC0+8*_R ## a+_R ## b
 #typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], b) DB 0x66 DB o DB 0xC0+8*_R ## a+_R ## b
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, [byte,word,dword], b) DB o DB 8*_R ## a+b
-#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, [byte,word,dword], b) DB 0x66 DB o DB 8*_R ## a+b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a, dword, b) DB o DB 8*_R ## a+b
+#typedDef _IMUL3([0,1,2,3,4,5,6,7,8,9], o, [ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a, word, b) DB 0x66 DB o DB 8*_R ## a+b
 #if 0
 Shifts and rotates by 1, by an immediate and by cl. A count written 1 is
 recognised by pasting: _ ## 1+0 ## _ reads _1+0_.
@@ -402,21 +408,25 @@ Stack, calls, jumps and loops. The _s jumps take an 8-bit displacement.
 #endif
 #define push(a) _PUSH(a ## +0)
 #define _PUSH(a) DB 0x68 _D32(a)
-#typedDef _PUSH([byte,word,dword], a) _GRP(0, 0xFF, 6, a)
+#typedDef _PUSH(byte, a) _NOFORM(a)
+#typedDef _PUSH([word,dword], a) _GRP(0, 0xFF, 6, a)
 #typedDef _PUSH([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x50+_R ## a
 #typedDef _PUSH([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x50+_R ## a
 #define push_s(a) DB 0x6A DB_S a
 #define pop(a) _POP(a ## +0)
-#typedDef _POP([byte,word,dword], a) _GRP(0, 0x8F, 0, a)
+#typedDef _POP(byte, a) _NOFORM(a)
+#typedDef _POP([word,dword], a) _GRP(0, 0x8F, 0, a)
 #typedDef _POP([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0x58+_R ## a
 #typedDef _POP([ax+0,cx+0,dx+0,bx+0,sp+0,bp+0,si+0,di+0], a) DB 0x66 DB 0x58+_R ## a
 #define call(a) _CALL(a ## +0)
 #define _CALL(a) DB 0xE8 DD_L(a, 1, -4)
-#typedDef _CALL([byte,word,dword], a) _GRP(0, 0xFF, 2, a)
+#typedDef _CALL(byte, a) _NOFORM(a)
+#typedDef _CALL([word,dword], a) _GRP(0, 0xFF, 2, a)
 #typedDef _CALL([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0xFF DB 0xD0+_R ## a
 #define jmp(a) _JMP(a ## +0)
 #define _JMP(a) DB 0xE9 DD_L(a, 1, -4)
-#typedDef _JMP([byte,word,dword], a) _GRP(0, 0xFF, 4, a)
+#typedDef _JMP(byte, a) _NOFORM(a)
+#typedDef _JMP([word,dword], a) _GRP(0, 0xFF, 4, a)
 #typedDef _JMP([eax+0,ecx+0,edx+0,ebx+0,esp+0,ebp+0,esi+0,edi+0], a) DB 0xFF DB 0xE0+_R ## a
 #define jmp_s(a) DB 0xEB DB_L(a, 1, -1)
 #define jo(a) DB 0x0F DB 0x80 DD_L(a, 1, -4)
