@@ -93,6 +93,20 @@ bool checkNumber(Compiler *c, const CcTok &t) {
 CcValue parseExpr(Compiler *c, int level);
 const char *result(Compiler *c, const char *at);
 
+// Whether the last line emitted is the one that loaded the number v into
+// its temporary; if so, the line is taken back.
+bool dropLoad(Compiler *c, const CcValue &v) {
+  Buf *out = c->out;
+  int32_t len = Buf_len(*out), start = len - 1;
+  while (start > 0 && (*out)[start - 1] != '\n') start--;
+  std::string load = std::string("Let(") + v.name + ", CInt:";
+  if (start < 0 || len - start <= (int32_t)load.size() || std::strncmp(*out + start, load.c_str(), load.size()) != 0)
+    return false;
+  Buf_truncate(out, start);
+  Buf_truncate(c->state->origins, Buf_len(*c->state->origins) - 4);
+  return true;
+}
+
 // A double number loaded into a temporary of its own.
 CcValue doubleConst(Compiler *c, double d, const char *at) {
   const char *t = CcNames_newDoubleTemp(c, at);
@@ -676,6 +690,8 @@ CcValue applyUnaryDouble(Compiler *c, const CcTok &t, const CcValue &x) {
     CcOut_emit(c, "Ceq(%s, %s, %s);\n", r, x.name, zero);
     return valueOf(r, CC_INT, CC_TEMP | CC_BOOL);
   }
+  // -x of a number is the number with the other sign.
+  if ((x.flags & CC_DCONST) && dropLoad(c, x)) return doubleConst(c, -x.dvalue, t.p);
   // -x is x times -1: 0.0 gives -0.0 as in C (a NaN keeps its sign).
   CcValue minus = doubleConst(c, -1.0, t.p);
   const char *r = minus.name ? CcNames_newDoubleTemp(c, t.p) : nullptr;
@@ -851,7 +867,9 @@ CcValue conditional(Compiler *c, const CcTok &q, CcValue v) {
     t = CcNames_newDoubleTemp(c, q.p);
     if (!t) return none;
   }
+  int32_t aLine = Buf_len(*c->out);
   CcOut_emit(c, "Let(%s, %s);\n", t, a.name);
+  int32_t aEnd = Buf_len(*c->out);
   CcTok colon = CcOut_next(c);
   if (!CcOut_isOp(colon, ':')) {
     CcOut_back(c, colon);
@@ -864,17 +882,24 @@ CcValue conditional(Compiler *c, const CcTok &q, CcValue v) {
   CcOut_label(c, labels);
   CcValue b = parseExpr(c, 14);
   if (!b.name) return none;
+  int32_t type = a.type;
   if (a.type != CC_DOUBLE && b.type == CC_DOUBLE) {
-    CcOut_report(c, DIAG_ERROR, q.p,
-                 "the second operand of '?:' is an int and the third a double: cast the second to "
-                 "double");
-    return none;
+    // The result is a double after all: the int side's line becomes its
+    // conversion (one line for one line, so that the origins stay).
+    t = CcNames_newDoubleTemp(c, q.p);
+    if (!t) return none;
+    Buf line = Buf_empty;
+    if (a.flags & CC_CONST) Buf_printf(&line, "Let(%s, %s);\n", t, CcExpr_doubleWords(c, intConstValue(a.name)));
+    else Buf_printf(&line, "Let(%s, %s);\n", t, a.name);
+    Buf_splice(c->out, aLine, aEnd - aLine, line, Buf_len(line));
+    Buf_free(&line);
+    type = CC_DOUBLE;
   }
   CcOut_from(c, q.p);
-  if (!CcExpr_assign(c, t, a.type, b, q.p)) return none;
+  if (!CcExpr_assign(c, t, type, b, q.p)) return none;
   CcOut_label(c, labels + 1);
   CcValue r = CcValue{t, nullptr, CC_TEMP | (a.flags & b.flags & CC_BOOL)};
-  r.type = a.type;
+  r.type = type;
   return r;
 }
 
@@ -1312,18 +1337,10 @@ bool CcExpr_assign(Compiler *c, const char *dst, int32_t type, const CcValue &v,
     CcOut_emit(c, "Let(%s, %s);\n", dst, CcExpr_doubleWords(c, intConstValue(v.name)));
     return true;
   }
-  if (type == CC_DOUBLE && (v.flags & CC_DCONST)) {
+  if (type == CC_DOUBLE && (v.flags & CC_DCONST) && dropLoad(c, v)) {
     // A number just loaded into its temporary goes straight to dst.
-    Buf *out = c->out;
-    int32_t len = Buf_len(*out), start = len - 1;
-    while (start > 0 && (*out)[start - 1] != '\n') start--;
-    std::string load = std::string("Let(") + v.name + ", CInt:";
-    if (len - start > (int32_t)load.size() && std::strncmp(*out + start, load.c_str(), load.size()) == 0) {
-      Buf_truncate(out, start);
-      Buf_truncate(c->state->origins, Buf_len(*c->state->origins) - 4);
-      CcOut_emit(c, "Let(%s, %s);\n", dst, CcExpr_doubleWords(c, v.dvalue));
-      return true;
-    }
+    CcOut_emit(c, "Let(%s, %s);\n", dst, CcExpr_doubleWords(c, v.dvalue));
+    return true;
   }
   // The header's Let converts between an int and a double register.
   CcOut_emit(c, "Let(%s, %s);\n", dst, v.name);

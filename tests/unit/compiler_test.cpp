@@ -449,10 +449,12 @@ TEST(Compiler, Doubles) {
        "Let(Dbl:254, CInt:0, CInt:1073741824);\nDiv(Dbl:253, e, Dbl:254);\nLet(e, Dbl:253);\n"
        "Semi();\nLbl_T(LT0001);\nLet(Dbl:254, a);\nCne(tmp1, e, Dbl:254);\n"
        "Jne(tmp1, CInt:0, Txt:LT0000);\n"},
+      // A number with a minus is one number, loaded into the variable
+      // itself; its word -2147483648 is written so that it reads as one.
       // -x is x times -1, so that -0.0 is 0.0 with its sign.
-      {"double e = -0.0;",
-       "#defineX e  Dbl:defEnum(2)\nLet(Dbl:254, CInt:0, CInt:0);\n"
-       "Let(Dbl:253, CInt:0, CInt:-1074790400);\nMul(Dbl:252, Dbl:254, Dbl:253);\nLet(e, Dbl:252);\n"
+      {"double e = -0.0, f = -(e);",
+       "#defineX e  Dbl:defEnum(2)\nLet(e, CInt:0, CInt:-2147483647-1);\n#defineX f  Dbl:defEnum(2)\n"
+       "Let(Dbl:252, CInt:0, CInt:-1074790400);\nMul(Dbl:251, e, Dbl:252);\nLet(f, Dbl:251);\n"
        "Semi();\n"},
   };
   for (auto &k : cases) {
@@ -460,8 +462,7 @@ TEST(Compiler, Doubles) {
     EXPECT_EQ(r.out, k.out) << "source: " << k.src;
     EXPECT_EQ(r.errors, 0) << "source: " << k.src << "\n" << r.messages;
   }
-  // A global's -0.0 has the word -2147483648, written so that it reads as
-  // one.
+  // So has a global's.
   Result g = compile("double g = -0.0;\nint main(void) { return g; }\nint f(void) { return 1; }\n", false);
   EXPECT_NE(g.out.find("Let(Dbl:254, CInt:0, CInt:-2147483647-1);\nStD(CInt:1, CInt:0, Dbl:254);\n"),
             std::string::npos)
