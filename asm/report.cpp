@@ -530,6 +530,11 @@ void unknownText(Report *r, const AsmProblem &pr, Place *p, const Asked *a) {
     addSuggestions(r, s);
   } else if (col < 0 && t[0] == '_') {
     operandsMessage(r, p, p->outCol);
+  } else if (answer(r, a->first) && (pr.at + pr.len >= r->in->textLen || t[pr.len] != '(')) {
+    // A defined name left alone: an instruction written without brackets.
+    setColumn(p, col);
+    addMsg(r, "'%.*s' takes its operands in brackets: %.*s(...)", clip(pr.len), t, clip(pr.len),
+           t);
   } else if (answer(r, a->first)) {
     setColumn(p, col);
     addMsg(r, "no form of '%.*s' takes these operands", (int)pr.len, t);
