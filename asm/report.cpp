@@ -7,12 +7,14 @@
 // the wrong operands.
 #include "asm/report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "base/text.h"
 #include "prepro/preprocessor.h"
 
 namespace {
@@ -112,6 +114,12 @@ struct Report {
   int32_t cutSource, cutLine;  // the last line reported as cut short
   int32_t prevSource, prevLine, prevCol;  // where the last problem was found
   Buf syntax;  // SyntaxProblem[]: the lines whose items are not reported
+  Buf reserved;  // ReservedLabel[]: label names that x86asm.h or the assembler uses
+};
+
+struct ReservedLabel {
+  int32_t name, len;  // offsets into the label names
+  int32_t kind;       // SYNTAX_REGISTER or SYNTAX_RESERVED
 };
 
 int32_t lineIndex(const Report *r, int32_t at) {
@@ -607,6 +615,8 @@ void labelMessage(Report *r, const char *what, int32_t label) {
   else addMsg(r, "label %d %s", (int)label, what);
 }
 
+enum SyntaxKind { SYNTAX_EMPTY, SYNTAX_OPEN, SYNTAX_REGISTER, SYNTAX_RESERVED };
+
 // A mistake of a source line that the preprocessor hides from the items:
 // it drops an empty argument, and takes a call whose ")" is missing up to
 // the line's end. So the lines that gave items are read once more here.
@@ -614,12 +624,13 @@ struct SyntaxProblem {
   int32_t at;  // the start of the first item line that the source line gave
   int32_t source, physLine;
   int32_t col;  // from 0, in the source line
-  bool open;    // a '(' not closed; else an operand left empty
+  int32_t kind;  // a SyntaxKind
+  int32_t label, labelLen;  // SYNTAX_LABEL: the name, as offsets into the label names
 };
 
-void addSyntax(Buf *list, SyntaxProblem sp, int32_t col, bool open) {
+void addSyntax(Buf *list, SyntaxProblem sp, int32_t col, int32_t kind) {
   sp.col = col;
-  sp.open = open;
+  sp.kind = kind;
   Buf_append(list, &sp, sizeof sp);
 }
 
@@ -628,7 +639,27 @@ void addSyntax(Buf *list, SyntaxProblem sp, int32_t col, bool open) {
 // and the innermost '(' the line leaves open. Strings, character literals
 // and comments are skipped; a string or comment that runs past the line's
 // end ends the scan, with no '(' reported.
-void scanLine(const char *s, int32_t n, SyntaxProblem sp, Buf *opens, Buf *list) {
+void scanLine(const Report *r, const char *s, int32_t n, SyntaxProblem sp, Buf *opens,
+              Buf *list) {
+  // Marks of label names that are taken: every LBL( counts, as in the scan
+  // that numbers the labels.
+  const ReservedLabel *res = (const ReservedLabel *)r->reserved;
+  int32_t nres = Buf_len(r->reserved) / (int32_t)sizeof(ReservedLabel);
+  for (int32_t k = 0; nres > 0 && k + 4 <= n; k++) {
+    if (std::memcmp(s + k, "LBL(", 4) != 0) continue;
+    int32_t c = k + 4;
+    while (c < n && isBlankByte(s[c])) c++;
+    for (int32_t j = 0; j < nres; j++) {
+      const char *name = r->in->labelNames + res[j].name;
+      int32_t e = c + res[j].len;
+      if (e > n || std::memcmp(s + c, name, (size_t)res[j].len) != 0) continue;
+      while (e < n && isBlankByte(s[e])) e++;
+      if (e >= n || s[e] != ')') continue;
+      sp.label = res[j].name;
+      sp.labelLen = res[j].len;
+      addSyntax(list, sp, c, res[j].kind);
+    }
+  }
   int32_t i = 0;
   // The end of a block comment begun on a line before.
   for (int32_t k = 0; k + 1 < n; k++) {
@@ -661,7 +692,7 @@ void scanLine(const char *s, int32_t n, SyntaxProblem sp, Buf *opens, Buf *list)
     }
     int32_t depth = Buf_len(*opens) / (int32_t)sizeof(int32_t);
     if ((c == ',' || c == ')') && sep >= 0 && depth > 0 && (c == ',' || s[sep] == ','))
-      addSyntax(list, sp, i, false);
+      addSyntax(list, sp, i, SYNTAX_EMPTY);
     sep = -1;
     if (c == '(') {
       Buf_append(opens, &i, sizeof i);
@@ -673,7 +704,7 @@ void scanLine(const char *s, int32_t n, SyntaxProblem sp, Buf *opens, Buf *list)
     }
   }
   int32_t depth = Buf_len(*opens) / (int32_t)sizeof(int32_t);
-  if (depth > 0) addSyntax(list, sp, ((const int32_t *)*opens)[depth - 1], true);
+  if (depth > 0) addSyntax(list, sp, ((const int32_t *)*opens)[depth - 1], SYNTAX_OPEN);
 }
 
 // Reads every source line that gave item lines (the wrapper's own lines
@@ -715,8 +746,8 @@ void scanSource(const Report *r, Buf *list) {
     const char *nl = (const char *)std::memchr(cur, '\n', (size_t)(end - cur));
     if (nl && nl > cur && nl[-1] == '\\') continue;
     int32_t len = (int32_t)((nl ? nl : end) - cur);
-    SyntaxProblem sp = {((const int32_t *)r->lineStarts)[i], l.source, l.physLine, 0, false};
-    scanLine(cur, len, sp, &opens, list);
+    SyntaxProblem sp = {((const int32_t *)r->lineStarts)[i], l.source, l.physLine, 0, 0, 0, 0};
+    scanLine(r, cur, len, sp, &opens, list);
   }
   Buf_free(&opens);
 }
@@ -734,8 +765,14 @@ bool onSyntaxLine(const Report *r, const Place &p) {
 void describeSyntax(Report *r, const SyntaxProblem &sp) {
   Place p = placeOf(r, sp.at);
   setColumn(&p, sp.col);
-  if (sp.open) addMsg(r, "'(' is not closed on this line");
-  else addMsg(r, "an operand is missing");
+  const char *name = r->in->labelNames + sp.label;
+  if (sp.kind == SYNTAX_OPEN) addMsg(r, "'(' is not closed on this line");
+  else if (sp.kind == SYNTAX_EMPTY) addMsg(r, "an operand is missing");
+  else if (sp.kind == SYNTAX_REGISTER)
+    addMsg(r, "'%.*s' is a register and cannot name a label", clip(sp.labelLen), name);
+  else
+    addMsg(r, "'%.*s' is an instruction or a keyword and cannot name a label", clip(sp.labelLen),
+           name);
   say(r, DIAG_ERROR, &p.pos);
 }
 
@@ -890,6 +927,7 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
   r.as = as;
   r.in = in;
   r.lineStarts = r.queries = r.queryAt = r.answers = r.msg = r.lastMsg = r.syntax = Buf_empty;
+  r.reserved = Buf_empty;
   r.cutSource = r.prevSource = -1;
   int32_t zero = 0;
   Buf_append(&r.lineStarts, &zero, sizeof zero);
@@ -898,16 +936,21 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
       int32_t next = i + 1;
       Buf_append(&r.lineStarts, &next, sizeof next);
     }
-  if (in->map) scanSource(&r, &r.syntax);
-  const SyntaxProblem *syntax = (const SyntaxProblem *)r.syntax;
-  int32_t syntaxCount = Buf_len(r.syntax) / (int32_t)sizeof(SyntaxProblem);
-  if (count == 0 && syntaxCount == 0) {
-    Buf_free4(&r.lineStarts, &r.syntax, nullptr, nullptr);
-    return;
-  }
   int32_t shown = count < ASM_REPORT_MAX ? count : ASM_REPORT_MAX;
-  int32_t syntaxShown = syntaxCount < ASM_REPORT_MAX ? syntaxCount : ASM_REPORT_MAX;
-  // Ask the header about every name at once.
+  // Ask the header about every name at once: the label names (is one a
+  // register, _R<name>, or a macro?) and the names of the problems.
+  Buf labelAsked = Buf_empty;  // ReservedLabel[] of every label name, kind unknown
+  const char *names = in->labelNames, *namesEnd = names + in->labelNamesLen;
+  for (const char *n = names; n < namesEnd; n += std::strlen(n) + 1) {
+    int32_t len = (int32_t)std::strlen(n);
+    bool word = len > 0;
+    for (int32_t i = 0; i < len; i++) word = word && isWordByte(n[i]);
+    if (!word) continue;
+    ReservedLabel l = {(int32_t)(n - names), len, queryCount(&r)};
+    Buf_append(&labelAsked, &l, sizeof l);
+    addQuery(&r, "", n, len);
+    addQuery(&r, "_R", n, len);
+  }
   Buf asked = Buf_empty;
   for (int32_t i = 0; i < shown; i++) {
     const AsmProblem &pr = *Assembler_problem(as, i);
@@ -918,6 +961,24 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
   int32_t nq = queryCount(&r);
   Buf_zeroExtend(&r.answers, nq);
   if (nq && in->defines) in->defines(in->definesData, r.queries, nq, (uint8_t *)r.answers);
+  static const char *const items[] = {"LBL", "DB",  "DW",  "DD",  "DB_L",
+                                      "DW_L", "DD_L", "DB_S", "DBS", "CHECK"};
+  for (int32_t i = 0; i < Buf_len(labelAsked) / (int32_t)sizeof(ReservedLabel); i++) {
+    ReservedLabel l = ((const ReservedLabel *)labelAsked)[i];
+    int32_t q = l.kind;
+    bool item = false;
+    for (const char *w : items) item = item || Text_wordIs(names + l.name, l.len, w);
+    if (answer(&r, q + 1)) l.kind = SYNTAX_REGISTER;
+    else if (answer(&r, q) || item) l.kind = SYNTAX_RESERVED;
+    else continue;
+    Buf_append(&r.reserved, &l, sizeof l);
+  }
+  if (in->map) scanSource(&r, &r.syntax);
+  SyntaxProblem *syntax = (SyntaxProblem *)r.syntax;
+  int32_t syntaxCount = Buf_len(r.syntax) / (int32_t)sizeof(SyntaxProblem);
+  std::stable_sort(syntax, syntax + syntaxCount,
+                   [](const SyntaxProblem &a, const SyntaxProblem &b) { return a.at < b.at; });
+  int32_t syntaxShown = syntaxCount < ASM_REPORT_MAX ? syntaxCount : ASM_REPORT_MAX;
   int32_t k = 0;  // the next syntax problem
   for (int32_t i = 0; i < shown; i++) {
     const AsmProblem &pr = *Assembler_problem(as, i);
@@ -934,4 +995,5 @@ void AsmReport_problems(Diag *d, const Assembler *as, const AsmReportInput *in) 
   }
   Buf_free4(&r.lineStarts, &r.queries, &r.answers, &r.msg);
   Buf_free4(&r.lastMsg, &r.queryAt, &asked, &r.syntax);
+  Buf_free4(&r.reserved, &labelAsked, nullptr, nullptr);
 }

@@ -86,7 +86,8 @@ Errors
   or a base with more after it (ecx+1, ebx*2 as base), a register as the
   displacement, text after the operand (dword(ebx)+4), a size that differs
   from the register's (mov(al, dword(ebx))). So are the source
-  lines: a '(' not closed on its line, an operand left empty (mov(eax, )).
+  lines: a '(' not closed on its line, an operand left empty (mov(eax, )),
+  a label named like a register or a macro of this header.
   The run then ends with status 1; the bytes are still printed, after the
   messages.
 #endif
