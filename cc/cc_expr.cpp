@@ -314,17 +314,28 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
     words += i < f->params && f->paramTypes && f->paramTypes[i] == 'd' && f->paramKinds[i] != 'a' ? 2 : 1;
   }
   Buf_free(&args);
-  CcOut_emit(c, "orka_Call(%s);\n", CcOut_labelName(c, f->label));
   // The callee may write its word 256 even with no parameters (and 257
   // with a double).
   int32_t need = words > 1 ? words : 1;
   if (f->isDouble && need < 2) need = 2;
+  int32_t usedMark = -1;
+  if (f->mayFallOff && count == f->params) {
+    // One word more, after the arguments: 1 while the value is used (the
+    // text is changed to 0 when it is dropped).
+    char head[32];
+    std::snprintf(head, sizeof head, "Put(CInt:%d, CInt:", (int)words);
+    usedMark = Buf_len(*c->out) + (int32_t)std::strlen(head);
+    CcOut_emit(c, "%s1);\n", head);
+    if (need < words + 1) need = words + 1;
+  }
+  CcOut_emit(c, "orka_Call(%s);\n", CcOut_labelName(c, f->label));
   if (s->funcLocals < need) s->funcLocals = need;
   if (!f->isVoid) CcOut_emit(c, "orka_Get(%s, CInt:0);\n", result);
   CcValue v;
   v.name = result;
   v.flags = CC_TEMP;
   v.type = f->isDouble ? CC_DOUBLE : CC_INT;
+  v.usedMark = usedMark;
   return v;
 }
 
@@ -984,6 +995,7 @@ CcValue operators(Compiler *c, int level, CcValue v) {
     if (CcOut_isPunct(o, ',') && level >= COMPILER_STATEMENTS) {
       // The comma operator: the left value is dropped.
       CcOut_markNew(c);
+      CcExpr_drop(c, v);
       v = parseExpr(c, 16);
       if (!v.name) return none;
       continue;
@@ -1251,6 +1263,11 @@ bool branchChain(Compiler *c, bool when, const char *label, char end) {
 }  // namespace
 
 CcValue CcExpr_parse(Compiler *c, int level) { return parseExpr(c, level); }
+
+void CcExpr_drop(Compiler *c, const CcValue &v) {
+  if (v.usedMark >= 0 && v.usedMark < Buf_len(*c->out) && (*c->out)[v.usedMark] == '1')
+    (*c->out)[v.usedMark] = '0';
+}
 
 bool CcExpr_close(Compiler *c, const char *open) {
   CcTok t = CcOut_next(c);

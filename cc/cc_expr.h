@@ -32,11 +32,18 @@ struct CcValue {
   const char *array = nullptr, *index = nullptr;
   int32_t type = CC_INT;  // CC_DOUBLE: name is a double register
   double dvalue = 0;      // the value of a CC_DCONST
+  // The value of a call that tells its function it is used: where the 1 of
+  // that word's store lies in the text, to make it 0 when the value is
+  // dropped after all (CcExpr_drop); -1 for any other value.
+  int32_t usedMark = -1;
 };
 
 // Reads an expression at the level (see COMPILER_STATEMENTS and the
 // others): operators of precedence number g are taken while level > g.
 CcValue CcExpr_parse(Compiler *c, int level);
+// The value v is not used: a call that checks whether its value is used
+// learns that it is not.
+void CcExpr_drop(Compiler *c, const CcValue &v);
 // Reads a ")" that closes the "(" at open; reports its absence.
 bool CcExpr_close(Compiler *c, const char *open);
 

@@ -52,6 +52,10 @@ struct CcFunc {
   int32_t isVoid;
   int32_t label;
   int32_t bodySeen;  // its body has been translated
+  // An int function whose body may end without "return value;" (its last
+  // statement is no such return, or it has a "return;"): every call tells
+  // it in one more word whether its value is used, and its end checks it.
+  int32_t mayFallOff;
   const char *declPos;
   int32_t isDouble;        // it returns a double
   const char *paramTypes;  // one byte per parameter: 'i' or 'd' (pool)
@@ -129,6 +133,10 @@ struct CompilerState {
   int32_t funcEnd;      // its end label
   int32_t funcLocals;   // the local words its calls need
   int32_t entMark;      // where its Ent_III's local count is written in *out
+  int32_t funcStart;    // where its text begins in *out
+  int32_t noValueLabel;  // where "return;" goes in an int function that checks its end
+  int32_t bareReturns;   // it has a "return;"
+  int32_t funcParamWords;  // the caller's words its parameters take
   // Global variables are the elements 1, 2, ... of array 0, which the
   // outermost frame makes first (element 0 is main's result); their
   // constant initial values are stored just before main is called.

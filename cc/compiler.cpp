@@ -24,6 +24,7 @@
 
 #include "base/alloc.h"
 #include "cc/cc_expr.h"
+#include "cc/cc_flow.h"
 #include "cc/cc_names.h"
 #include "cc/cc_out.h"
 #include "lex/calc.h"
@@ -118,7 +119,23 @@ void makeInnerArrays(Compiler *c);
 // left. Its Ent_III gets the local words its calls needed.
 void closeFunction(Compiler *c, const char *at) {
   CompilerState *s = c->state;
+  CcFunc *f = (CcFunc *)s->funcs + s->func;
   CcOut_from(c, at);
+  if (f->mayFallOff) {
+    // Running off the end (or a "return;") while the caller uses the value
+    // stops the program: the caller's word after the arguments says so.
+    bool reaches = CcFlow_reachesEnd(*c->out + s->funcStart, Buf_end(*c->out), nullptr);
+    if (reaches)
+      CcOut_report(c, DIAG_WARNING, at, "the %s function '%.*s' can reach its end without returning a value",
+                   f->isDouble ? "double" : "int", (int)f->nameLen, f->name);
+    if (reaches || s->bareReturns) {
+      CcOut_label(c, s->noValueLabel);
+      CcOut_emit(c, "orka_Get(tmp0, CInt:%d);\nJne(tmp0, CInt:1, Txt:LT%04d);\n", 256 + (int)s->funcParamWords,
+                 (int)s->funcEnd);
+      CcOut_emit(c, "orka_Fail(CInt:\"'%.*s' ended without returning the value its caller uses\");\n",
+                 (int)f->nameLen, f->name);
+    }
+  }
   CcOut_label(c, s->funcEnd);
   CcOut_emit(c, "Lev_III(0,0,0);\n");
   makeInnerArrays(c);
@@ -855,7 +872,10 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
   s->funcEnd = CcOut_newLabels(c, 1);
   s->funcLocals = 0;
   s->funcDoubles = 0;
+  if (f->mayFallOff) s->noValueLabel = CcOut_newLabels(c, 1);
+  s->bareReturns = 0;
   CcOut_from(c, name.p);
+  s->funcStart = Buf_len(*c->out);
   CcOut_label(c, f->label);
   s->entMark = Buf_len(*c->out) + (int32_t)std::strlen("Ent_III(256,0,");
   CcOut_emit(c, "Ent_III(256,0,  0);\n");
@@ -876,10 +896,45 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
     CcOut_emit(c, "orka_Get(%s, CInt:%d);\n", v->spelling, (int)word);
     word += types[i] == 'd' && kinds[i] != 'a' ? 2 : 1;
   }
+  s->funcParamWords = word - 256;
   Buf_free(&params);
   Buf_free(&kinds);
   Buf_free(&types);
   startInnerArrays(c);
+}
+
+// Whether the body ahead (its "{" not read yet) may end without returning a
+// value: its last statement is no "return value;", or it has a "return;".
+// Nothing is read.
+bool mayEndWithoutValue(Compiler *c) {
+  CompilerState *s = c->state;
+  const char *pos = c->lexer->pos;
+  CcTok saved = s->last, before = s->beforeLast;
+  int32_t depth = 0;
+  bool startsReturn = false, atStart = false, bare = false;
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t)) break;
+    if (t.cls == CLS_BADOP) {
+      c->lexer->pos = t.p + 1;
+      continue;
+    }
+    if (depth == 1 && CcOut_isPunct(t, '}')) break;  // the body's end
+    if (atStart && depth == 1) startsReturn = CcOut_isWord(t, "return");
+    atStart = false;
+    if (CcOut_isWord(t, "return") && CcOut_isPunct(CcOut_peek(c), ';')) bare = true;
+    if (CcOut_isPunct(t, '{') || CcOut_isPunct(t, '(') || CcOut_isPunct(t, '[')) depth++;
+    if (CcOut_isPunct(t, '}') || CcOut_isPunct(t, ')') || CcOut_isPunct(t, ']')) {
+      if (--depth <= 0) break;
+    }
+    // A statement of the body's own list starts after these.
+    if (depth == 1 && (CcOut_isPunct(t, '{') || CcOut_isPunct(t, ';') || CcOut_isPunct(t, '}')))
+      atStart = true;
+  }
+  c->lexer->pos = pos;
+  s->last = saved;
+  s->beforeLast = before;
+  return bare || !startsReturn;
 }
 
 // The first look at the program: every "int name(" or "void name(" outside
@@ -957,7 +1012,10 @@ void findFunctions(Compiler *c) {
         else if (!CcOut_isWord(t, "main")) s->hasFuncs = 1;
       }
       Buf_free(&types);
-      if (body) f->hasBody = 1;
+      if (body) {
+        f->hasBody = 1;
+        if (!f->isVoid && !CcOut_isWord(t, "main") && mayEndWithoutValue(c)) f->mayFallOff = 1;
+      }
       Buf_free(&kinds);
       // A function of <math.h> that the program defines is its own.
       if (body && f->library) f->library = 0, s->hasFuncs = 1;
@@ -1073,8 +1131,10 @@ void forStatement(Compiler *c, const CcTok &kw) {
     CcOut_next(c);
     c->state->declType = CcOut_isWord(first, "double") ? CC_DOUBLE : CC_INT;
     if (!declarators(c)) return;
-  } else if (!isClauseEnd(first, ';') && !CcExpr_parse(c, COMPILER_STATEMENTS).name) {
-    return;
+  } else if (!isClauseEnd(first, ';')) {
+    CcValue init = CcExpr_parse(c, COMPILER_STATEMENTS);
+    if (!init.name) return;
+    CcExpr_drop(c, init);
   }
   if (!headerPunct(c, ';', open.p)) return;
   int32_t n = CcOut_newLabels(c, 4);
@@ -1107,7 +1167,11 @@ void forStatement(Compiler *c, const CcTok &kw) {
   if (ok) {
     c->out = &step;
     c->state->origins = &stepOrigins;
-    if (!isClauseEnd(CcOut_peek(c), ')')) ok = CcExpr_parse(c, COMPILER_STATEMENTS).name != nullptr;
+    if (!isClauseEnd(CcOut_peek(c), ')')) {
+      CcValue step = CcExpr_parse(c, COMPILER_STATEMENTS);
+      ok = step.name != nullptr;
+      if (ok) CcExpr_drop(c, step);
+    }
     ok = ok && headerPunct(c, ')', open.p);
   }
   c->out = savedOut;
@@ -1352,7 +1416,8 @@ void gotoStatement(Compiler *c, const CcTok &kw) {
 void returnStatement(Compiler *c, const CcTok &kw) {
   CompilerState *s = c->state;
   CcOut_markNew(c);
-  if (!CcOut_isPunct(CcOut_peek(c), ';')) {
+  bool bare = CcOut_isPunct(CcOut_peek(c), ';');
+  if (!bare) {
     CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
     if (!v.name) return;
     CcOut_from(c, kw.p);
@@ -1376,12 +1441,24 @@ void returnStatement(Compiler *c, const CcTok &kw) {
       CcOut_emit(c, "Put(CInt:256, %s);\n", v.name);
     }
   }
+  CcFunc *inFunc = s->func >= 0 ? (CcFunc *)s->funcs + s->func : nullptr;
+  if (inFunc && inFunc->mayFallOff && bare) {
+    // "return;" in an int function: as if it ran off the end.
+    CcOut_report(c, DIAG_WARNING, kw.p, "'return' with no value in the %s function '%.*s'",
+                 inFunc->isDouble ? "double" : "int", (int)inFunc->nameLen, inFunc->name);
+    CcOut_from(c, kw.p);
+    CcOut_jump(c, s->noValueLabel);
+    s->bareReturns = 1;
+    endOfStatement(c);
+    return;
+  }
   if (s->func >= 0) {
     // A return just before the end of its function needs no jump.
     const char *pos = c->lexer->pos;
     CcTok saved = s->last, before = s->beforeLast;
+    // (Not where the check of a missing value comes before the end.)
     bool last = CcOut_isPunct(CcOut_next(c), ';') && CcOut_isPunct(CcOut_next(c), '}') &&
-                innermost(c) && innermost(c)->type == LOOP_FUNC;
+                innermost(c) && innermost(c)->type == LOOP_FUNC && !(inFunc && inFunc->mayFallOff);
     c->lexer->pos = pos;
     s->last = saved;
     s->beforeLast = before;
@@ -1497,7 +1574,9 @@ void mul64Statement(Compiler *c, const CcTok &kw) {
 }
 
 void expressionStatement(Compiler *c) {
-  if (!CcExpr_parse(c, COMPILER_STATEMENTS).name) return;
+  CcValue v = CcExpr_parse(c, COMPILER_STATEMENTS);
+  if (!v.name) return;
+  CcExpr_drop(c, v);
   endOfStatement(c);
 }
 

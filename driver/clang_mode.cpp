@@ -101,6 +101,27 @@ static void Driver_mapWords(Driver *d, const PreproLineMap *wrapMap, const Buf o
   VmSourceMap_add(words, count, nullptr, 0, 0);
 }
 
+// A program stopped by orka_Fail (Halt with a text word, which leaves the
+// argument words as they were, so that word 0 differs from the result) is
+// reported as the machine reports a fault, and its status is 1.
+static void Driver_reportFail(Driver *d, const VmSourceMap *words) {
+  const char *text = d->status != d->vmArgs[0] ? VmHost_wordText(&d->vm, d->status) : nullptr;
+  if (!text) return;
+  const int32_t *w = (const int32_t *)d->out;
+  int32_t count = Buf_len(d->out) / 4, at = -1;
+  for (int32_t i = 0; i + 1 < count && at < 0; i += 4)
+    if (w[i] == 2 && w[i + 1] == d->status) at = i;
+  const char *name;
+  int32_t nameLen, line;
+  std::fflush(stdout);
+  if (at >= 0 && VmSourceMap_find(words, at, &name, &nameLen, &line))
+    std::fprintf(stderr, "vm: %s at %.*s:%d (word %d)\n", text, (int)nameLen, name, (int)line, (int)at);
+  else
+    std::fprintf(stderr, "vm: %s\n", text);
+  std::fflush(stderr);
+  d->status = 1;
+}
+
 void Driver_clangMode(Driver *d) {
   PreproLineMap map;
   PreproLineMap_init(&map);
@@ -144,6 +165,7 @@ void Driver_clangMode(Driver *d) {
   std::fflush(stdout);
   // What the program returns is the run's exit status.
   d->status = Vm_run((const int32_t *)d->out, Buf_len(d->out) / 4, 10, d->vmArgs, &d->vm, &words);
+  Driver_reportFail(d, &words);
   VmSourceMap_free(&words);
   PreproLineMap_free(&wrapMap);
   Buf_free(&origins);

@@ -591,6 +591,12 @@
 // word m (below 256 the frame's local words, from 256 the caller's).
 #endif
 #define orka_Call(L) 47, orka_label(L), 0, 0
+#if 0
+
+// orka_Fail(CInt:"text") is Halt_I (2) with a text word: the run ends, and
+// the clang mode reports "vm: text at FILE:LINE (word N)" with status 1.
+#endif
+#typedDef orka_Fail(CInt:, t) 2, defRight(t, CInt:), 0, 0
 #typedDef orka_Get(Int:, r, CInt:, m) 44, defRight(r, Int:), defRight(m, CInt:), 0
 #if 0
 
