@@ -372,6 +372,32 @@ const char *globalNumber(Compiler *c, const char *at) {
   return value;
 }
 
+// Where the token end stands when everything from the lexer's position up
+// to it is numbers, operators and parentheses (a constant expression), or
+// nullptr. Nothing is read.
+const char *constantUpTo(Compiler *c, char end) {
+  CompilerState *s = c->state;
+  const char *pos = c->lexer->pos;
+  CcTok saved = s->last, before = s->beforeLast;
+  const char *found = nullptr;
+  int32_t depth = 0;
+  for (;;) {
+    CcTok t = CcOut_next(c);
+    if (CcOut_isEnd(t) || t.len == 0) break;
+    if (depth == 0 && CcOut_isPunct(t, end)) {
+      found = t.p;
+      break;
+    }
+    if (CcOut_isPunct(t, '(')) depth++;
+    else if (CcOut_isPunct(t, ')') && depth > 0) depth--;
+    else if (!(t.cls == CLS_OP || (t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9'))) break;
+  }
+  c->lexer->pos = pos;
+  s->last = saved;
+  s->beforeLast = before;
+  return found;
+}
+
 // Whether a declaration here is in a block inside a function (or inside
 // the program without functions), not in its outermost one.
 bool inInnerBlock(Compiler *c) {
@@ -494,8 +520,29 @@ bool arrayDeclarator(Compiler *c, const CcTok &name, CcVar *v) {
   // An array of an inner block exists already: its values are stored again.
   bool inner = v->reg < 0 && !v->global;
   int64_t size = -1;
+  const char *close = constantUpTo(c, ']');
   CcTok t = CcOut_next(c);
-  if (!CcOut_isPunct(t, ']')) {
+  if (close && close > t.p) {
+    // A constant expression (LIMIT + 1, N * N): the evaluator computes it.
+    Lexer lx = *c->lexer;
+    Lexer_set(&lx, t.p, close);
+    Calc calc;
+    Calc_init(&calc);
+    int32_t value = Calc_eval(&calc, &lx, CALC_WHOLE);
+    bool whole = !calc.error && Lexer_next(&lx) && lx.len == 0;
+    Buf_free(&calc.scratch);
+    if (!whole) {
+      CcOut_fail(c, t.p, "the size of an array must be a number");
+      return false;
+    }
+    if (value < 1 || value > (1 << 26)) {
+      CcOut_fail(c, t.p, "the size of an array must be from 1 to %d", 1 << 26);
+      return false;
+    }
+    size = value;
+    c->lexer->pos = close;
+    t = CcOut_next(c);  // the "]"
+  } else if (!CcOut_isPunct(t, ']')) {
     CcOut_back(c, t);
     CcValue n = CcExpr_parse(c, COMPILER_STATEMENTS);
     if (!n.name) return false;
@@ -807,8 +854,9 @@ void functionDefinition(Compiler *c, const CcTok &name, bool isVoid) {
       bool array = CcOut_isPunct(sep, '[');
       if (array) {
         // int a[] or int a[N]: the caller's array, whatever N says.
+        const char *close = constantUpTo(c, ']');
+        if (close) c->lexer->pos = close;
         CcTok n = CcOut_next(c);
-        if (n.cls == CLS_WORD && n.p[0] >= '0' && n.p[0] <= '9') n = CcOut_next(c);
         if (!CcOut_isPunct(n, ']')) {
           CcOut_failAt(c, n, "expected ']' after the array parameter '%.*s'", (int)p.len, p.p);
           ok = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runner.h"
+#include "vm/interp.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -94,6 +95,48 @@ TEST(Examples, PictureIsDrawn) {
     EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
     EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
   }
+#endif
+}
+
+// The plasma, pixel by pixel, against the machine's own 16.16 functions
+// applied to the formula of examples/plasma.c.
+TEST(Examples, PlasmaIsDrawn) {
+#ifndef ORKA_TEST_PNG
+  GTEST_SKIP() << "built without libpng";
+#else
+  std::string dir;
+  RunResult r = runExample("plasma.c", {"png:plasma.png"}, &dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "plasma 160x120, checksum 1906665890\n");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  std::string path = dir + "/plasma.png";
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  fs::remove_all(dir);
+  ASSERT_EQ(image.width, 160u);
+  ASSERT_EQ(image.height, 120u);
+  auto channel = [](int32_t angle) { return (Vm_fixSin(angle) + 65536) * 255 / 131072; };
+  int wrong = 0;
+  for (int y = 0; y < 120; y++)
+    for (int x = 0; x < 160; x++) {
+      int dx = x - 80, dy = y - 60;
+      int32_t distance = Vm_fixSqrt((dx * dx + dy * dy) << 16);
+      int32_t v = Vm_fixSin(x * 640) + Vm_fixSin(y * 900) + Vm_fixSin((x + y) * 420) +
+                  Vm_fixCos(distance / 28);
+      int32_t level = (v + 262144) >> 2;
+      int want[3] = {channel(level), channel(level + 21845), channel(level + 43691)};
+      const png_byte *px = &rgb[((size_t)y * 160 + x) * 3];
+      for (int k = 0; k < 3; k++)
+        if (px[k] != want[k] && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << (int)px[k]
+                        << ", not " << want[k];
+    }
+  EXPECT_EQ(wrong, 0);
 #endif
 }
 

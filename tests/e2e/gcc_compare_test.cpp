@@ -98,7 +98,10 @@ TEST_P(GccCompare, SameOutput) {
                     "' prog.c -o prog -lm > gcc.log 2>&1");
   ASSERT_EQ(built, 0) << readFile(dir / "gcc.log");
   int gccStatus = shell("cd '" + d + "' && ./prog > gcc.out 2> gcc.err");
-  RunResult r = Orka_run({"clang:1", "src:prog.c"}, {{"prog.c", p.source}});
+  // A program that waits for its window writes its picture instead.
+  std::vector<std::string> args = {"clang:1", "src:prog.c"};
+  if (p.source.find("waitInf(") != std::string::npos) args.push_back("png:prog.png");
+  RunResult r = Orka_run(args, {{"prog.c", p.source}});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, readFile(dir / "gcc.out"));
   EXPECT_EQ(r.status, gccStatus);
