@@ -17,6 +17,7 @@
 // blocks and main) cannot occur, and each has a count of its own.
 #include "cc/compiler.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -356,9 +357,39 @@ void label(Compiler *c, const CcTok &t) {
 // A number for a global's initial value: a constant, or a minus and one,
 // before a ',', ';' or '}'. Returns its CInt: text, or nullptr after
 // reporting at.
+// Reads a floating constant when one comes next: true with its value, or
+// false (nothing read; *bad after a malformed one, reported).
+bool floatingNumber(Compiler *c, double *d, bool *bad) {
+  CcTok t = CcOut_next(c);
+  if (((t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9') || CcOut_isOp(t, '.')) &&
+      CcExpr_floating(c, t, d, bad))
+    return true;
+  if (!*bad) CcOut_back(c, t);
+  return false;
+}
+
+// A floating constant given to an int, as the machine converts it: toward
+// zero, -2147483648 when that is no int.
+const char *floatingToInt(Compiler *c, double d) {
+  int32_t k = d > -2147483649.0 && d < 2147483648.0 ? (int32_t)d : INT32_MIN;
+  char text[24];
+  int n = k == INT32_MIN ? std::snprintf(text, sizeof text, "-2147483647-1") : std::snprintf(text, sizeof text, "%d", (int)k);
+  return CcOut_copy(c, "CInt:", text, n);
+}
+
 const char *globalNumber(Compiler *c, const char *at) {
   bool minus = CcOut_isOp(CcOut_peek(c), '-');
   if (minus) CcOut_next(c);
+  double d;
+  bool bad = false;
+  if (floatingNumber(c, &d, &bad)) {
+    CcTok after = CcOut_peek(c);
+    if (CcOut_isPunct(after, ',') || CcOut_isPunct(after, ';') || CcOut_isPunct(after, '}'))
+      return floatingToInt(c, minus ? -d : d);
+    CcOut_fail(c, at, "the initial value of a global variable must be a number");
+    return nullptr;
+  }
+  if (bad) return nullptr;
   CcValue init = CcExpr_parse(c, COMPILER_UNARY);
   if (!init.name) return nullptr;
   CcTok after = CcOut_peek(c);
@@ -482,21 +513,17 @@ void startInnerArrays(Compiler *c) {
 const char *globalDouble(Compiler *c, const char *at) {
   bool minus = CcOut_isOp(CcOut_peek(c), '-');
   if (minus) CcOut_next(c);
-  CcTok t = CcOut_next(c);
   double d = 0;
   bool bad = false, ok = false;
-  if ((t.cls == CLS_WORD && t.p[0] >= '0' && t.p[0] <= '9') || CcOut_isOp(t, '.')) {
-    if (CcExpr_floating(c, t, &d, &bad)) {
+  if (floatingNumber(c, &d, &bad)) {
+    ok = true;
+  } else if (!bad) {
+    CcValue n = CcExpr_parse(c, COMPILER_UNARY);
+    if (!n.name) return nullptr;
+    if (n.flags & CC_CONST) {
       ok = true;
-    } else if (!bad) {
-      CcOut_back(c, t);
-      CcValue n = CcExpr_parse(c, COMPILER_UNARY);
-      if (!n.name) return nullptr;
-      if (n.flags & CC_CONST) {
-        ok = true;
-        d = (double)std::strtoll(n.name + 5, nullptr, 0);
-        if (d > 2147483647.0) d = 2147483647.0;
-      }
+      d = (double)std::strtoll(n.name + 5, nullptr, 0);
+      if (d > 2147483647.0) d = 2147483647.0;
     }
   }
   if (bad) return nullptr;
@@ -736,7 +763,12 @@ bool declarators(Compiler *c) {
         // A number, or a minus and a number.
         bool minus = CcOut_isOp(CcOut_peek(c), '-');
         if (minus) CcOut_next(c);
-        CcValue init = CcExpr_parse(c, COMPILER_UNARY);
+        double d;
+        bool bad = false;
+        bool floating = floatingNumber(c, &d, &bad);
+        if (bad) return false;
+        CcValue init = floating ? CcValue{floatingToInt(c, minus ? -d : d), nullptr, CC_CONST}
+                                : CcExpr_parse(c, COMPILER_UNARY);
         if (!init.name) return false;
         CcTok after = CcOut_peek(c);
         if (!(init.flags & CC_CONST) || !(CcOut_isPunct(after, ',') || CcOut_isPunct(after, ';'))) {
@@ -744,7 +776,7 @@ bool declarators(Compiler *c) {
           return false;
         }
         const char *value = init.name;
-        if (minus) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
+        if (minus && !floating) value = CcOut_copy(c, "CInt:-", value + 5, (int32_t)std::strlen(value + 5));
         CcGlobalInit gi = {name.p, 0, v->global, value, CC_INT};
         Buf_append(&c->state->globalInits, &gi, sizeof gi);
         t = CcOut_next(c);
