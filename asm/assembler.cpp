@@ -227,7 +227,18 @@ bool numberDigits(const char *p, int32_t len, bool *big) {
 // Every operand of a value comes here before the evaluator reads it.
 void watchOperand(Pass *p, Lexer *lx, const char *tok, int32_t len, uint8_t cls) {
   char c = tok[0];
-  if (c == '\'') return;
+  if (c == '\'') {
+    // The evaluator takes the first byte of the literal, so 'ab' would be 'a'.
+    if (p->checking || len < 2 || tok[len - 1] != '\'') return;
+    Buf_setLen(&p->bytes, 0);
+    Buf_append(&p->bytes, tok + 1, len - 2);
+    unescapeText(&p->bytes);
+    if (Buf_len(p->bytes) != 1) {
+      note(p, ASM_LONG_CHAR, tok, len);
+      p->valueBad = true;
+    }
+    return;
+  }
   if (p->checking) {
     bool big;
     if ((c >= '0' && c <= '9' && !numberDigits(tok, len, &big)) || !(c >= '0' && c <= '9'))

@@ -40,7 +40,7 @@ enum AsmProblemKind {
   ASM_OPEN_STRING,     // a string literal without its closing quote
   ASM_LABEL_OFFSET,    // a label number with more added to it: another label
   ASM_CHECK,           // a CHECK that failed: message, and at the operands' text
-  ASM_SYNTAX,          // a source line whose brackets or operands are wrong
+  ASM_LONG_CHAR,       // a character literal of more or less than one byte
 };
 
 // Flags of a problem.

@@ -880,7 +880,9 @@ void describe(Report *r, const AsmProblem &pr, const Asked *a) {
       setColumn(&p, checkColumn(p, pr));
       addMsg(r, "%.*s", (int)pr.msgLen, r->in->text + pr.msg);
       break;
-    case ASM_SYNTAX:
+    case ASM_LONG_CHAR:
+      setColumn(&p, col);
+      addMsg(r, "a character literal holds one character: db(...) takes text");
       break;
     case ASM_LABEL_OFFSET: {
       // Point at the offset: the label number before it is not in the source.

@@ -107,7 +107,7 @@ std::string problems(const std::string &items) {
       "UNKNOWN_TEXT", "UNKNOWN_NAME", "UNMARKED_LABEL", "TEXT_VALUE", "NOT_A_VALUE",
       "BAD_NUMBER",   "BIG_NUMBER",   "BAD_VALUE",      "OUT_OF_RANGE", "MARKED_TWICE",
       "LABEL_RANGE",  "STOP",         "BAD_LIST",       "OPEN_STRING",  "LABEL_OFFSET",
-      "CHECK",        "SYNTAX"};
+      "CHECK",        "LONG_CHAR"};
   std::string r;
   for (int32_t i = 0; i < Assembler_problemCount(&as); i++) {
     const AsmProblem &p = *Assembler_problem(&as, i);
@@ -159,6 +159,7 @@ TEST(Assembler, ProblemsOfTheLastPass) {
       // values the evaluator cannot read; a number too big is only noted
       {"DB \"x\" DB ) DB 10h DB 08", "TEXT_VALUE@3 NOT_A_VALUE@10 BAD_NUMBER@15 BAD_NUMBER@22"},
       {"DD 0xFFFFFFFF", "BIG_NUMBER@3"},
+      {"DB 'a' DB '\\n' DW 'ab' DB ''", "LONG_CHAR@18 LONG_CHAR@26"},
       {"DB 1/0 DB (1", "BAD_VALUE@3 BAD_VALUE@10"},
       {"DB", "BAD_VALUE@2"},
       // text that forms no item: one problem for a call with its arguments,
