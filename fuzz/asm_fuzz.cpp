@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "asm/assembler.h"
 #include "asm/report.h"
@@ -107,11 +108,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
                  (int)lastByteCount, (int)lastProblemCount, fuzzFatalMessage);
     std::abort();
   }
+  // One wrong name, and one memory operand that only the header's checks
+  // find wrong (a scale of 3).
   static const uint8_t wrong[] = "\x01" "add(eax, ebz)\n";
-  in = {wrong, sizeof wrong - 1};
-  if (Fuzz_run(body, &in) || lastProblemCount != 1) {
-    std::fprintf(stderr, "asm_fuzz: a wrong source passes (%d problems)\n", (int)lastProblemCount);
-    std::abort();
+  static const uint8_t badScale[] = "\x01" "mov(eax, dword(ebx, ecx*3))\n";
+  for (const uint8_t *w : {wrong, badScale}) {
+    in = {w, std::strlen((const char *)w)};
+    if (Fuzz_run(body, &in) || lastProblemCount != 1) {
+      std::fprintf(stderr, "asm_fuzz: a wrong source passes (%s: %d problems)\n",
+                   (const char *)w + 1, (int)lastProblemCount);
+      std::abort();
+    }
   }
   return 0;
 }
