@@ -32,6 +32,14 @@ int32_t fusedCopied(int32_t op) {
   return -1;
 }
 
+int32_t fusedDoubleCopied(int32_t op) {
+#define VM_FUSE_CASE_D(name, expr) \
+  if (op == name) return VmFused_##name##_Let;
+  VM_FUSED_DCOPIED(VM_FUSE_CASE_D)
+#undef VM_FUSE_CASE_D
+  return -1;
+}
+
 // The fused opcode for the one-group instructions x then y, or -1.
 int32_t fusedPair(const int32_t *x, const int32_t *y) {
   int32_t j = fusedCompare(x[0]);
@@ -39,6 +47,8 @@ int32_t fusedPair(const int32_t *x, const int32_t *y) {
   int32_t l = fusedCopied(x[0]);
   if (l >= 0 && y[0] == Let_RR && y[2] == x[1]) return l;
   if (x[0] == Let_RR && y[0] == Add_RRI) return VmFused_Let_Add;
+  int32_t d = fusedDoubleCopied(x[0]);
+  if (d >= 0 && y[0] == Let_DD && y[2] == x[1]) return d;
   return -1;
 }
 

@@ -27,6 +27,13 @@ struct VmMachine;
   X(Shr_RRI, shr(x, y)) X(Shr_RRR, shr(x, y)) X(Add_RRI, wrapAdd(x, y)) \
   X(Add_RRR, wrapAdd(x, y)) X(Sub_RRI, wrapSub(x, y)) X(Sub_RRR, wrapSub(x, y)) \
   X(Mul_RRI, wrapMul(x, y)) X(Mul_RRR, wrapMul(x, y))
+// A double operation into a register, then Let_DD copying that register
+// (x = D[B], y = the right operand; the effects of the plain opcodes).
+#define VM_FUSED_DCOPIED(X) \
+  X(Sub_DFD, y - x) X(Div_DFD, y / x) X(Add_DDF, keepFirstNaN(y + x, y)) \
+  X(Add_DDD, keepFirstNaN(y + x, y)) X(Sub_DDF, x - y) X(Sub_DDD, x - y) \
+  X(Mul_DDF, keepFirstNaN(y * x, y)) X(Mul_DDD, keepFirstNaN(y * x, y)) X(Div_DDF, x / y) \
+  X(Div_DDD, x / y)
 
 // Internal opcodes of the fused code, after the stop group's opcode
 // (VM_OPCODE_COUNT). Every fused instruction keeps the groups of its parts
@@ -45,6 +52,7 @@ enum VmFusedOp : int32_t {
   VmFused_Let_Add,  // Let_RR, then Add_RRI
   VmFused_Mul64,
   VM_FUSED_COPIED(VM_FUSED_ENUM_M)
+  VM_FUSED_DCOPIED(VM_FUSED_ENUM_L)
   VM_FUSED_END
 };
 #undef VM_FUSED_ENUM_J

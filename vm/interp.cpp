@@ -252,7 +252,7 @@ int32_t execute(VmMachine *m) {
       VM_OPCODES(VM_LABEL_OFFSET) VM_LABEL_OFFSET(VM_OPCODE_COUNT)
       VM_FUSED_COMPARES(VM_FUSED_OFFSET_J) VM_FUSED_COPIED(VM_FUSED_OFFSET_L)
       VM_LABEL_OFFSET(VmFused_Let_Add) VM_LABEL_OFFSET(VmFused_Mul64)
-      VM_FUSED_COPIED(VM_FUSED_OFFSET_M)};
+      VM_FUSED_COPIED(VM_FUSED_OFFSET_M) VM_FUSED_DCOPIED(VM_FUSED_OFFSET_L)};
 #undef VM_FUSED_OFFSET_J
 #undef VM_FUSED_OFFSET_L
 #undef VM_FUSED_OFFSET_M
@@ -577,8 +577,15 @@ int32_t execute(VmMachine *m) {
     I[ip[1]] = v_; \
     ip += 4; \
   } vmbreak;
+#define FUSED_DLET(name, expr) vmcase(VmFused_##name##_Let) { \
+    double x = DREG(name, b), y = X_DBL(name), v_ = (expr); \
+    DREG(name, a) = v_; \
+    D[ip[1]] = v_; \
+    ip += 4; \
+  } vmbreak;
       VM_FUSED_COMPARES(FUSED_JNE)
       VM_FUSED_COPIED(FUSED_LET)
+      VM_FUSED_DCOPIED(FUSED_DLET)
       vmcase(VmFused_Let_Add) {
         REG(Let_RR, a) = REG(Let_RR, b);
         I[ip[1]] = wrapAdd(I[ip[2]], ip[3]);
@@ -605,6 +612,7 @@ int32_t execute(VmMachine *m) {
 #undef FUSED_MUL64_LET
 #undef FUSED_JNE
 #undef FUSED_LET
+#undef FUSED_DLET
 #endif
     }
   }

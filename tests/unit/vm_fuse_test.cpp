@@ -3,7 +3,9 @@
 // argument word alike and stop with the same fault at the same word.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <limits>
 #include <string>
 
 #include "vm/fuse.h"
@@ -65,6 +67,42 @@ TEST(VmFuse, OperationThenCopyKeepsBothRegisters) {
     body.op(op, 4, 1, reg ? 2 : 37).op(Let_RR, 5, 4);
     body.op(op, 1, 1, reg ? 2 : -3).op(Let_RR, 2, 1);
     runBoth(body, 0x1234567, -99, VmOp_name(op));
+  }
+}
+
+// The double pairs, over signs, zeros, infinities and NaNs with payloads
+// (which NaN a sum or product keeps is part of the effect).
+TEST(VmFuse, DoubleOperationThenCopyKeepsBothRegisters) {
+  const int32_t ops[] = {
+#define VM_FUSE_TEST_D(name, expr) name,
+      VM_FUSED_DCOPIED(VM_FUSE_TEST_D)
+#undef VM_FUSE_TEST_D
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nanA = std::bit_cast<double>(0x7FF8000000000001ull),
+               nanB = std::bit_cast<double>(0xFFF8000000000002ull);
+  const double pairs[][2] = {{1.5, -2.25}, {0.0, -0.0}, {inf, -inf}, {nanA, nanB}, {3, nanA},
+                             {1e308, 0.1}};
+  const int32_t floats[] = {0x3FC00000, (int32_t)0x80000000, 0x7F800000, 0x7FC00003};
+  for (int32_t op : ops) {
+    bool reg = VmOp_info[op].operand[2] == VM_OPND_D;
+    for (const auto &xy : pairs)
+      for (int32_t f : floats) {
+        if (reg && f != floats[0]) continue;
+        int32_t c = reg ? 2 : f;
+        VmProgram p;
+        p.ent(2, 6, 0).loadDouble(1, xy[0]).loadDouble(2, xy[1]);
+        p.op(op, 4, 1, c).op(Let_DD, 5, 4);
+        p.op(op, 1, 1, c).op(Let_DD, 2, 1);
+        for (int32_t d = 0; d < 6; d++) p.op(Put_MD, 256 + 2 * d, d);
+        p.op(Lev_III);
+        std::string what = std::string(VmOp_name(op)) + " " + std::to_string(xy[0]) + " " +
+                           std::to_string(xy[1]) + " " + std::to_string(f);
+        VmOutcome plain = VmProgram_run(p, std::vector<int32_t>(12, 0));
+        VmOutcome fused = VmProgram_run(p, std::vector<int32_t>(12, 0), -1);
+        EXPECT_EQ(fused.args, plain.args) << what;
+        EXPECT_EQ(fused.fault, VM_OK) << what;
+      }
   }
 }
 
