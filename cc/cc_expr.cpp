@@ -703,11 +703,10 @@ CcValue applyUnaryDouble(Compiler *c, const CcTok &t, const CcValue &x) {
   }
   // -x of a number is the number with the other sign.
   if ((x.flags & CC_DCONST) && dropLoad(c, x)) return doubleConst(c, -x.dvalue, t.p);
-  // -x is x times -1: 0.0 gives -0.0 as in C (a NaN keeps its sign).
-  CcValue minus = doubleConst(c, -1.0, t.p);
-  const char *r = minus.name ? CcNames_newDoubleTemp(c, t.p) : nullptr;
+  // -x flips the sign bit, of a zero and of a NaN too, as in C.
+  const char *r = CcNames_newDoubleTemp(c, t.p);
   if (!r) return none;
-  CcOut_emit(c, "Mul(%s, %s, %s);\n", r, x.name, minus.name);
+  CcOut_emit(c, "orka_Neg(%s, %s);\n", r, x.name);
   return valueOf(r, CC_DOUBLE, CC_TEMP);
 }
 

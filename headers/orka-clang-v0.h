@@ -626,6 +626,7 @@
 //   orka_Fabs orka_Sqrt orka_Exp orka_Log orka_Cos orka_Sin orka_Tan
 //   orka_Floor orka_Ceil (Dbl:d, Dbl:x), orka_Pow(Dbl:d, Dbl:x, Dbl:y)
 //                                 the machine's double functions (80 to 95)
+//   orka_Neg(Dbl:d, Dbl:x)        Neg_DD (147): d = -x, the sign bit flipped
 // Add_DDD and Mul_DDD name their C operand first: x goes there, so that
 // of two NaNs the sum keeps x's, as x + y does in C on x86-64.
 #endif
@@ -655,3 +656,4 @@
 #typedDef orka_Pow(Dbl:, d, Dbl:, x, Dbl:, y) 87, defRight(d, Dbl:), defRight(x, Dbl:), defRight(y, Dbl:)
 #typedDef orka_Floor(Dbl:, d, Dbl:, x) 88, defRight(d, Dbl:), defRight(x, Dbl:), 0
 #typedDef orka_Ceil(Dbl:, d, Dbl:, x) 95, defRight(d, Dbl:), defRight(x, Dbl:), 0
+#typedDef orka_Neg(Dbl:, d, Dbl:, x) 147, defRight(d, Dbl:), defRight(x, Dbl:), 0

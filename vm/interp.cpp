@@ -501,7 +501,7 @@ int32_t execute(VmMachine *m) {
       DBL_OP(Div_DDF, x / y)
       DBL_OP(Div_DDD, x / y)
 
-      DBL_UNARY(Fabs_DD, std::fabs(x)) DBL_UNARY(Sqrt_DD, std::sqrt(x))
+      DBL_UNARY(Fabs_DD, std::fabs(x)) DBL_UNARY(Neg_DD, -x) DBL_UNARY(Sqrt_DD, std::sqrt(x))
       DBL_UNARY(Exp_DD, std::exp(x)) DBL_UNARY(Log_DD, std::log(x))
       DBL_UNARY(Cos_DD, std::cos(x)) DBL_UNARY(Sin_DD, std::sin(x))
       DBL_UNARY(Tan_DD, std::tan(x)) DBL_OP(Pow_DDD, std::pow(x, y))

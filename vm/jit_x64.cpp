@@ -226,6 +226,7 @@ int jitNative(JitState *s, int32_t word) {
 
 // The library functions, called from native code.
 double dFabs(double x) { return std::fabs(x); }
+double dNeg(double x) { return -x; }
 double dSqrt(double x) { return std::sqrt(x); }
 double dExp(double x) { return std::exp(x); }
 double dLog(double x) { return std::log(x); }
@@ -267,8 +268,8 @@ struct Template {
 };
 
 using DoubleFn = double (*)(double);
-const DoubleFn doubleFns[] = {dFabs, dSqrt, dExp, dLog, dCos, dSin, dTan, dFloor, dCeil};
-enum { FN_FABS, FN_SQRT, FN_EXP, FN_LOG, FN_COS, FN_SIN, FN_TAN, FN_FLOOR, FN_CEIL };
+const DoubleFn doubleFns[] = {dFabs, dSqrt, dExp, dLog, dCos, dSin, dTan, dFloor, dCeil, dNeg};
+enum { FN_FABS, FN_SQRT, FN_EXP, FN_LOG, FN_COS, FN_SIN, FN_TAN, FN_FLOOR, FN_CEIL, FN_NEG };
 using FixFn = int32_t (*)(int32_t);
 const FixFn fixFns[] = {Vm_fixCos, Vm_fixSin, Vm_fixSqrt};
 
@@ -340,6 +341,7 @@ constexpr Template templateOf(int32_t op) {
     case Floor_DD: case Floor_DD_89: case Floor_DD_90: case Floor_DD_91: case Floor_DD_92:
     case Floor_DD_93: case Floor_DD_94: return {S_DFN, FN_FLOOR};
     case Ceil_DD: return {S_DFN, FN_CEIL};
+    case Neg_DD: return {S_DFN, FN_NEG};
     case Clt_RDF: case Clt_RDD: return {S_DSET, D_LT};
     case Cge_RDF: case Cge_RDD: return {S_DSET, D_GE};
     case Cle_RDF: case Cle_RDD: return {S_DSET, D_LE};

@@ -191,7 +191,8 @@
   X(StD_AID,         143,   AD, XI, D,  1,      _, _, _,  NEXT)   \
   X(StD_GXD,         144,   GD, XR, D,  1,      _, _, _,  NEXT)   \
   X(StD_GID,         145,   GD, XI, D,  1,      _, _, _,  NEXT)   \
-  X(CallNativeV_NIR, 146,   N,  K,  R,  N,      V, V, V,  NEXT)
+  X(CallNativeV_NIR, 146,   N,  K,  R,  N,      V, V, V,  NEXT)   \
+  X(Neg_DD,          147,   D,  D,  _,  1,      _, _, _,  NEXT)
 // clang-format on
 
 // What an operand word is (the kinds of the list, prefixed).

@@ -434,8 +434,8 @@ TEST(Compiler, Doubles) {
       // An int that takes a double's value truncates it.
       {"double e; e++; x = -e; x += e;",
        "#defineX e  Dbl:defEnum(2)\nSemi();\nLet(Dbl:254, CInt:0, CInt:1072693248);\n"
-       "Let(Dbl:253, e); Add(e, e, Dbl:254);\nSemi();\nLet(Dbl:254, CInt:0, CInt:-1074790400);\n"
-       "Mul(Dbl:253, e, Dbl:254);\nLet(x, Dbl:253);\nSemi();\nLet(Dbl:254, x);\n"
+       "Let(Dbl:253, e); Add(e, e, Dbl:254);\nSemi();\norka_Neg(Dbl:254, e);\n"
+       "Let(x, Dbl:254);\nSemi();\nLet(Dbl:254, x);\n"
        "Add(Dbl:254, Dbl:254, e);\nLet(x, Dbl:254);\nSemi();\n"},
       {"double e; printf(\"%f %d\\n\", e, x);",
        "#defineX e  Dbl:defEnum(2)\nSemi();\nLet(tmp0, CInt:\"%f %d\\n\");\nLet(Dbl:253, e);\n"
@@ -451,11 +451,10 @@ TEST(Compiler, Doubles) {
        "Jne(tmp1, CInt:0, Txt:LT0000);\n"},
       // A number with a minus is one number, loaded into the variable
       // itself; its word -2147483648 is written so that it reads as one.
-      // -x is x times -1, so that -0.0 is 0.0 with its sign.
+      // -x flips the sign bit, so that -(-0.0) is 0.0.
       {"double e = -0.0, f = -(e);",
        "#defineX e  Dbl:defEnum(2)\nLet(e, CInt:0, CInt:-2147483647-1);\n#defineX f  Dbl:defEnum(2)\n"
-       "Let(Dbl:252, CInt:0, CInt:-1074790400);\nMul(Dbl:251, e, Dbl:252);\nLet(f, Dbl:251);\n"
-       "Semi();\n"},
+       "orka_Neg(Dbl:252, e);\nLet(f, Dbl:252);\nSemi();\n"},
   };
   for (auto &k : cases) {
     Result r = compile(k.src);

@@ -162,6 +162,18 @@ TEST(VmOps, DoubleArithmeticAndFunctions) {
   }
 }
 
+// Neg_DD flips the sign bit whatever the value, which a product with -1
+// does not do for a NaN.
+TEST(VmOps, DoubleNegationFlipsTheSignBit) {
+  const double values[] = {2.5, 0.0, -0.0, INFINITY, -INFINITY, NaN, -NaN};
+  for (double x : values) {
+    VmProgram p;
+    p.loadDouble(1, x).op(Neg_DD, 0, 1);
+    double got = VmOutcome_double(runInFrame(p), 1);
+    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(x) ^ (1ull << 63)) << x;
+  }
+}
+
 TEST(VmOps, DoubleMovesAndConversions) {
   struct Load { VmProgram p; double expect; };
   Load loads[] = {
