@@ -82,8 +82,13 @@ void advance(double dt) {
   }
 }
 
+// The number of steps; a file that includes this one may set another.
+#ifndef NBODY_STEPS
+#define NBODY_STEPS 1000
+#endif
+
 int main(void) {
-  int steps = 1000;
+  int steps = NBODY_STEPS;
   start();
   printf("%.9f\n", energy());
   for (int k = 0; k < steps; k++) advance(0.01);
