@@ -237,6 +237,7 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
       CcTok at = CcOut_peek(c);
       bool wantArray = count < f->params && f->paramKinds[count] == 'a';
       const char *array = arrayArgument(c, at);
+      const char *k;  // the argument's register
       if (array || wantArray) {
         // An array is passed by its number; an int does not stand for one.
         if (!array) {
@@ -256,29 +257,22 @@ CcValue userCall(Compiler *c, const CcTok &name, CcFunc *f) {
                        (int)count + 1, (int)name.len, name.p, wantDouble ? "doubles" : "ints", (int)at.len, at.p,
                        wantDouble ? "ints" : "doubles");
         }
-        Buf_append(&args, &array, sizeof array);
-        count++;
-        CcTok sep = CcOut_next(c);
-        if (CcOut_isPunct(sep, ',')) continue;
-        if (CcOut_isPunct(sep, ')')) break;
-        CcOut_back(c, sep);
-        CcOut_failAt(c, sep, "expected ',' or ')' in the arguments of '%.*s'", (int)name.len, name.p);
-        ok = false;
-        break;
-      }
-      CcValue arg = parseExpr(c, COMPILER_CLAUSE);
-      if (!arg.name) { ok = false; break; }
-      // Converted to the parameter's type, as by an assignment.
-      if (count < f->params && f->paramTypes && f->paramTypes[count] == 'd' && f->paramKinds[count] != 'a')
-        arg = CcExpr_toDouble(c, arg, at.p);
-      else if (arg.type == CC_DOUBLE)
-        arg = CcExpr_toInt(c, arg, at.p);
-      if (!arg.name) { ok = false; break; }
-      const char *k = arg.name;
-      if (std::strcmp(k, "tmp0") == 0) {
-        k = CcNames_newTemp(c, at.p);
-        if (!k) { ok = false; break; }
-        CcOut_emit(c, "Let(%s, tmp0);\n", k);
+        k = array;
+      } else {
+        CcValue arg = parseExpr(c, COMPILER_CLAUSE);
+        if (!arg.name) { ok = false; break; }
+        // Converted to the parameter's type, as by an assignment.
+        if (count < f->params && f->paramTypes && f->paramTypes[count] == 'd')
+          arg = CcExpr_toDouble(c, arg, at.p);
+        else if (arg.type == CC_DOUBLE)
+          arg = CcExpr_toInt(c, arg, at.p);
+        if (!arg.name) { ok = false; break; }
+        k = arg.name;
+        if (std::strcmp(k, "tmp0") == 0) {
+          k = CcNames_newTemp(c, at.p);
+          if (!k) { ok = false; break; }
+          CcOut_emit(c, "Let(%s, tmp0);\n", k);
+        }
       }
       Buf_append(&args, &k, sizeof k);
       count++;
